@@ -1,0 +1,64 @@
+// The installer's entry point: one run from start-up to the finish screen.
+#include <libgen.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "cvninstall.h"
+#include "i18n.h"
+#include "instnewt.h"
+#include "misc.h"
+
+int main(int argc, char **argv) {
+  progName = argv[0];
+  progPath = getProgPath(progName);
+  // dirname may change its argument: work on a copy, kept for the whole run.
+  dirPath = dirname(strdup(progPath));
+
+  // Every relative path of the installer is taken from the medium's top
+  // directory, the parent of the program's directory.
+  if (dirPath != nullptr && chdir(dirPath) != 0) {
+    // ignored: the change to ".." below still applies
+  }
+  if (chdir("..") != 0) {
+    // ignored: the run goes on from where it was started
+  }
+
+  std::setlocale(LC_ALL, "");
+  char catalogue_dir[4096];
+  std::snprintf(catalogue_dir, sizeof catalogue_dir, "%s/../resources", dirPath);
+  bindtextdomain(TEXT_DOMAIN, catalogue_dir);
+  textdomain(TEXT_DOMAIN);
+
+  parseCmdLine(argc, const_cast<const char **>(argv));
+  if (show_version) report_ver();
+  if (log_path == nullptr) log_path = strdup(DEFAULT_LOG_PATH);
+  if (help) usage(0);
+  check_root(progName);
+
+  write_log("\n\n%s %s Installer started.\n", PRODUCT_NAME, PRODUCT_VERSION);
+  if (unattended) {
+    write_log("Unattended install mode.\n");
+  } else {
+    setup_console_level();
+    newtInit();
+    newtCls();
+    innewt = 1;
+    show_header();
+  }
+  setenv("CVN_WRAPPER_LIBREPO", "", 1);
+
+  show_welcome_screen();
+  check_restrictions();
+  install_full();
+  show_finish_screen(action, 0, 0);
+
+  if (innewt) {
+    newtFinished();
+    restore_console_level();
+  }
+  return 0;
+}

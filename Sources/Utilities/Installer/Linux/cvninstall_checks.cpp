@@ -1,0 +1,4 @@
+// The checks before installing.
+#include "cvninstall.h"
+
+void check_restrictions() {}

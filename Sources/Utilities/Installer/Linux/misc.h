@@ -1,0 +1,139 @@
+/* misc.h - services of the installer library: the log, the command runners,
+ * the progress runner, file tests and searches, the checks before installing
+ * and the screens that frame a run.
+ *
+ * Part of the installer library's public interface; usable from C and C++.
+ * Status results: 0 = success or present; truth results: 1 = yes.
+ */
+#ifndef CVN_MISC_H
+#define CVN_MISC_H
+
+#include "install.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Installation log ---------------------------------------------------- */
+
+/** Appends one time-stamped entry (printf-style) to the file `log_path`;
+ *  drops it silently when `log_path` is NULL or the file cannot be opened. */
+void write_log(const char *format, ...);
+
+/* ---- Command runner with busy indicator ---------------------------------- */
+
+/** Size of the busy indicator's text buffer. */
+#define CVN_PROGRESS_MSG_SIZE 4096
+
+/** Record shared by execCmd3 and its indicator thread.  `is_running` is
+ *  written by the runner while the thread polls it: both sides access it
+ *  atomically (it is a plain int so that the header stays usable from C). */
+typedef struct progress_func_arg {
+    int is_running;                      /* 1 while the command's output is read */
+    char message[CVN_PROGRESS_MSG_SIZE]; /* the indicator's text */
+} progress_func_arg;
+
+/** Thread routine for an indicator: takes and returns an untyped pointer. */
+typedef void *(*progress_thread_fn)(void *);
+
+/** Runs `cmd` through the shell, logs its output and exit status, and, when
+ *  `mess` is not NULL, stores the whole output (NUL-terminated heap block,
+ *  owned by the caller) in *mess; a command that prints nothing leaves *mess
+ *  untouched.  With `progress_func` set, that routine runs in a thread while
+ *  the output is read, showing `progr_msg` (NULL: the default text).
+ *  Returns the exit code 0..255, or -1 when the command cannot be started or
+ *  waited for, or was ended by a signal. */
+int execCmd3(const char *cmd, char **mess, progress_thread_fn progress_func,
+             const char *progr_msg);
+/** execCmd3(cmd, mess, NULL, NULL). */
+int execCmd2(const char *cmd, char **mess);
+/** execCmd2(cmd, NULL): the output is only logged. */
+int execCmd(const char *cmd);
+/** The busy indicator thread: `arg` is a progress_func_arg; returns NULL.
+ *  Draws nothing when the text UI is off. */
+void *progress_func(void *arg);
+
+/* ---- Progress protocol runner -------------------------------------------- */
+
+/** Size of the message of a progress record. */
+#define CVN_PROGRESS_DATA_MSG_SIZE 4096
+
+/** Progress of one operation (one or two backend runs). */
+typedef struct progress_data_t {
+    char message[CVN_PROGRESS_DATA_MSG_SIZE]; /* message of the latest progress line */
+    int progress;      /* percentage of the whole operation */
+    int num_parts;     /* backend runs of the operation: 1, or 2 for an upgrade */
+    int part;          /* this run, counted from 0 */
+    int done;          /* cleared before each run, otherwise unused */
+    installAction action; /* titles the progress window */
+    void *data;        /* winSimpleProgress handle; non-NULL exactly with the text UI */
+} progress_data;
+
+/** The progress record of the backend runs. */
+extern progress_data progress;
+
+/** Runs `cmd`, reads its progress lines into `progr` and drives the progress
+ *  bar; copies the raw output into `output_buf` (may be NULL) up to
+ *  `output_buf_size` bytes.  Returns the exit code 0..255, or -1 when the
+ *  command cannot be started or waited for, or was ended by a signal. */
+int exec_with_progress(const char *cmd, progress_data *progr, char *output_buf,
+                       int output_buf_size);
+/** 1 opens the progress window, 2 closes it, 3 moves the bar; others: nothing.
+ *  Does nothing without the text UI, with `progr` NULL or `progr->data` NULL. */
+void show_progress_data(int progress_type, progress_data *progr);
+/** The untranslated word of an action ("installing", ..., "unknown"). */
+const char *get_action_name(installAction act);
+
+/* ---- File tests and searches --------------------------------------------- */
+
+/** 0 when `path` is a regular file (links followed), else 1 (errno as stat left it). */
+int check_file(const char *path);
+/** 0 when `path` is a regular file or a symbolic link (not followed), else 1. */
+int check_file_symlink(const char *path);
+/** 0 when `path` is a directory (links followed), else 1. */
+int check_directory(const char *path);
+/** Regular file `name` in the directory part of `start` or an ancestor,
+ *  nearest first: a new heap path, or NULL. */
+char *find_file_up(const char *start, const char *name);
+/** The same for a directory `name`; NULL also when `start` is NULL. */
+char *find_dir_up(const char *start, const char *name);
+/** Mount point of the file system holding `path` (new heap text), or NULL for
+ *  the root file system, an unreadable path, or a relative path that runs out
+ *  of slashes. */
+char *get_cd_mpoint(const char *path);
+/** find_file_up(path, name), else `name` right under get_cd_mpoint(path):
+ *  a new heap path, or NULL. */
+char *get_filename(const char *path, const char *name);
+
+/* ---- Checks before installing -------------------------------------------- */
+
+/** 1 when every listed file is present (or the user goes on past the warning
+ *  when only some are), 0 when the user cancels; ends the run when none is. */
+int check_archive_packages(const char **archive_files);
+/** ACTION_UPGRADE or ACTION_REMOVE, asked or taken from the flags; ends the
+ *  run on a cancel. */
+installAction ask_action(int unattended_install, int unattended_remove);
+/** 1 when the license is accepted, 0 when declined; ends the run when the
+ *  license file is missing. */
+int license_agreement_show(void);
+/** 1 when the medium's SELinux check exits with 0, else 0. */
+int check_selinux(void);
+/** 0 enough space, 1 not enough (`msg` filled, at most buf_size - 1 bytes),
+ *  -1 the check failed. */
+int check_disk_space(char *msg, int buf_size);
+
+/* ---- Screens that frame a run -------------------------------------------- */
+
+/** Draws the screen header and the help line (text UI only). */
+void show_header(void);
+/** The welcome question; returns when the user goes on, ends the run with 10
+ *  on a confirmed cancel. */
+void show_welcome_screen(void);
+/** The finish screen of `act`; 1 when the user asked for a restart, else 0. */
+int show_finish_screen(installAction act, int show_reboot, int reboot_is_default);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* CVN_MISC_H */

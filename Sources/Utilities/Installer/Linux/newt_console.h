@@ -1,0 +1,18 @@
+// newt_console.h - internals of the console level service, exposed for tests.
+#ifndef CVN_NEWT_CONSOLE_H
+#define CVN_NEWT_CONSOLE_H
+
+/// The kernel's printk setting: console log level, default message log level,
+/// minimum console log level, default console log level.
+inline constexpr const char *kPrintkPath = "/proc/sys/kernel/printk";
+
+/// Reads the four printk values from `path` into `levels`; 0 on success,
+/// -1 when the file cannot be read or does not hold four integers.
+int read_console_levels(const char *path, int levels[4]);
+/// Writes the four values to `path`; 0 on success, -1 on failure.
+int write_console_levels(const char *path, const int levels[4]);
+/// The console log level while the text UI runs: the larger of 3 and the
+/// minimum console log level.
+int lowered_console_level(const int levels[4]);
+
+#endif  // CVN_NEWT_CONSOLE_H

@@ -1,0 +1,33 @@
+// newt_form.h - how every screen of the toolkit creates and owns its form.
+#ifndef CVN_NEWT_FORM_H
+#define CVN_NEWT_FORM_H
+
+#include <newt.h>
+
+/// Creates a form with the toolkit's hot keys: newt registers F12 itself,
+/// Escape is added here, so every screen counts both as its go-on answer.
+/// newtRunForm then returns the form for F12 and NULL for Escape.
+newtComponent toolkit_form(newtComponent vert_bar = nullptr, void *help_tag = nullptr,
+                           int flags = 0);
+
+/// Owns a screen's form and its window: destroys the form (and every
+/// component in it), then pops the window, on every way out of the screen.
+class OpenForm {
+ public:
+  explicit OpenForm(newtComponent form) : form_(form) {}
+  ~OpenForm() {
+    newtFormDestroy(form_);
+    newtPopWindow();
+  }
+  OpenForm(const OpenForm &) = delete;
+  OpenForm &operator=(const OpenForm &) = delete;
+  newtComponent get() const { return form_; }
+
+ private:
+  newtComponent form_;
+};
+
+/// newt's window and reflow calls take mutable texts they never change.
+inline char *newt_text(const char *text) { return const_cast<char *>(text); }
+
+#endif  // CVN_NEWT_FORM_H

@@ -1,0 +1,11 @@
+/* Compiled as C only: the library's headers must stay usable from C. */
+#include "install.h"
+#include "instnewt.h"
+#include "misc.h"
+
+int c_header_check(void);
+int c_header_check(void) {
+    list_s entry = {"x", 1};
+    progress_data p = {{0}, 0, 1, 0, 0, ACTION_INSTALL, 0};
+    return entry.id + p.num_parts + (int)AGRT_LIC;
+}
