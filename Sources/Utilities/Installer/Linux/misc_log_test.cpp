@@ -26,6 +26,7 @@ class LogTo {
   std::string path_;
 };
 
+
 TEST(LogStamp, FormatsLocalTimeWithOffset) {
   // 2012-03-05 13:07:09 UTC, seen from two zones.
   const std::time_t t = 1330952829;
@@ -46,10 +47,7 @@ TEST(LogStamp, FormatsLocalTimeWithOffset) {
     EXPECT_EQ(std::strlen(c.stamp), format_log_stamp(t, buf, sizeof buf)) << c.tz;
     EXPECT_STREQ(c.stamp, buf) << c.tz;
   }
-  if (saved)
-    setenv("TZ", saved_tz.c_str(), 1);
-  else
-    unsetenv("TZ");
+  if (saved) setenv("TZ", saved_tz.c_str(), 1); else unsetenv("TZ");
   tzset();
 }
 
