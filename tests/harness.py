@@ -5,7 +5,7 @@ Everything a test changes stays in a temporary directory:
 - `Medium` builds a throwaway installation medium: the built program in
   bin/install, and either the real sample medium's files or fake scripts and a
   fake backend that record how they were called (`Medium.calls`).
-- `Sandbox` runs a command in a private mount namespace (tests/sandbox-run)
+- `Sandbox` runs a command in a private mount namespace (scripts/sandbox-run)
   where /usr and /etc are overlaid, and /var/log and /proc/sys/kernel/printk
   are replaced by per-test files, so no test changes the host.
 - `Terminal` drives an interactive run in a real terminal: a tmux server of
@@ -28,7 +28,7 @@ SOURCE_DIR = os.path.dirname(HERE)
 BUILD_DIR = os.environ.get("CVN_BUILD_DIR", os.path.join(SOURCE_DIR, "build"))
 PROGRAM = os.path.join(BUILD_DIR, "bin", "install")
 SAMPLE_MEDIUM = os.path.join(BUILD_DIR, "medium")
-SANDBOX_RUN = os.path.join(HERE, "sandbox-run")
+SANDBOX_RUN = os.path.join(SOURCE_DIR, "scripts", "sandbox-run")
 TOOLS_DIR = os.path.join(BUILD_DIR, "tools")
 
 INSTALLED_MANIFEST = "/usr/share/corvane-management-console/Manifest"
