@@ -29,7 +29,10 @@ TEST(ButtonRowPad, WidthMinusLabelBytesMinusTwelve) {
       {"finish without reboot", 60, {" Exit "}, 42},
       {"translation 3 bytes longer", 60, {"Next >>>>", "Cancel"}, 33},
       // "Далее >": 5 two-byte letters, a blank and ">" are 12 bytes, 7 columns.
-      {"multibyte label counts bytes", 60, {"\xD0\x94\xD0\xB0\xD0\xBB\xD0\xB5\xD0\xB5 >", "Cancel"}, 30},
+      {"multibyte label counts bytes",
+       60,
+       {"\xD0\x94\xD0\xB0\xD0\xBB\xD0\xB5\xD0\xB5 >", "Cancel"},
+       30},
       {"narrower width", 50, {"Next >", "Cancel"}, 26},
       {"exactly no room left", 24, {"Next >", "Cancel"}, 0},
       {"labels too long: no negative pad", 30, {"A very long first label", "Cancel"}, 0},
