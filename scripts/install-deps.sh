@@ -1,0 +1,18 @@
+#!/bin/sh
+# Installs every package that building, testing and running the demo need,
+# from Debian's archive.  Run as root.
+set -eu
+packages="cmake ninja-build g++ pkg-config libnewt-dev libslang2-dev libpopt-dev
+  libgtest-dev tmux python3 util-linux mount coreutils"
+missing=""
+for p in $packages; do
+  dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q 'install ok installed' ||
+    missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  echo "Installing:$missing"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update
+  # shellcheck disable=SC2086
+  apt-get install -y --no-install-recommends $missing
+fi
