@@ -4,12 +4,23 @@
 #define CVN_MISC_COMMAND_H
 
 #include <cstdio>
+#include <memory>
 
 /// A command started through the shell with its standard output readable;
 /// the command is waited for exactly once, by close() or on destruction.
+/// The stream reads through a buffer as large as a pipe's default capacity:
+/// a backend's output is read with far fewer system calls than through the
+/// default buffer of one page.
 class CommandPipe {
  public:
-  explicit CommandPipe(const char *cmd) : file_(popen(cmd, "r")) {}
+  static constexpr std::size_t kBufferSize = 64 * 1024;
+
+  explicit CommandPipe(const char *cmd) : file_(popen(cmd, "r")) {
+    if (file_ != nullptr) {
+      buffer_ = std::make_unique<char[]>(kBufferSize);
+      std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
+    }
+  }
   ~CommandPipe() {
     if (file_ != nullptr) pclose(file_);
   }
@@ -27,6 +38,7 @@ class CommandPipe {
 
  private:
   FILE *file_;
+  std::unique_ptr<char[]> buffer_;  // released after the stream is closed
 };
 
 /// How a finished command ended, decoded from its wait status.

@@ -2,10 +2,13 @@
 // output and moves one bar across all the runs of an operation.
 #include <cstdio>
 #include <cstring>
+#include <span>
+#include <string_view>
 
 #include "instnewt.h"
 #include "misc.h"
 #include "misc_command.h"
+#include "misc_line_reader.h"
 #include "misc_progress_line.h"
 #include "misc_progress_window.h"
 
@@ -43,17 +46,18 @@ int exec_with_progress(const char *cmd, progress_data *progr, char *output_buf,
     return -1;
   }
 
-  char line[kProgressLineSize];
-  while (std::fgets(line, sizeof line, pipe.get()) != nullptr) {
-    const std::size_t length = std::strlen(line);
-    capture.take(line, length);
-    // fgets stops after the first newline, so only the last byte can be one.
-    if (length > 0 && line[length - 1] == '\n') line[length - 1] = ' ';
+  LineReader reader(fileno(pipe.get()));
+  for (std::span<char> piece = reader.next(); !piece.empty(); piece = reader.next()) {
+    char *bytes = piece.data();
+    std::string_view line(bytes, strnlen(bytes, piece.size()));
+    capture.take(line.data(), line.size());
+    // A piece ends after its first newline, so only its last byte can be one.
+    if (!line.empty() && line.back() == '\n') bytes[line.size() - 1] = ' ';
     if (!is_progress_line(line)) continue;
 
     progr->progress = overall_percent(progress_line_percent(line), progr->num_parts, progr->part);
     // A line holds at most 4095 bytes, so its message always fits.
-    const std::string_view message = progress_line_message(line, length);
+    const std::string_view message = progress_line_message(line);
     message.copy(progr->message, message.size());
     progr->message[message.size()] = '\0';
     show_progress_data(3, progr);

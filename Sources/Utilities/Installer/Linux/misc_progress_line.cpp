@@ -5,19 +5,17 @@
 #include <cstdlib>
 #include <cstring>
 
-int progress_line_percent(const char *line) {
+int progress_line_percent(std::string_view line) {
   // Only bytes 1 to 3 count: they are copied out and cut after the third.
   char field[4] = {};
-  if (line[0] != '\0')
-    for (int i = 1; i <= 3 && line[i] != '\0'; ++i) field[i - 1] = line[i];
+  if (line.size() > 1) line.substr(1, 3).copy(field, 3);
   // strtol with base 0 reads exactly what "%i" reads, and gives 0 when
   // nothing can be read.
   return static_cast<int>(std::strtol(field, nullptr, 0));
 }
 
-std::string_view progress_line_message(const char *line, std::size_t length) {
-  if (length <= 7) return {};
-  return {line + 7, length - 7};
+std::string_view progress_line_message(std::string_view line) {
+  return line.size() > 7 ? line.substr(7) : std::string_view();
 }
 
 int overall_percent(int percent, int num_parts, int part) {

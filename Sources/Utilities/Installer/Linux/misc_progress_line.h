@@ -7,21 +7,20 @@
 #include <cstddef>
 #include <string_view>
 
-/// Lines are read into a buffer of this size: a line longer than 4095 bytes
-/// comes in pieces, each taken as a line of its own.
-inline constexpr std::size_t kProgressLineSize = 4096;
+// A line is at most 4095 bytes (see LineReader), taken as a text: up to its
+// first NUL byte, if it holds one.
 
 /// True when `line` is a progress line: its first byte is "[".
-inline bool is_progress_line(const char *line) { return line[0] == '['; }
+inline bool is_progress_line(std::string_view line) { return !line.empty() && line[0] == '['; }
 
 /// The run's own percentage from bytes 1 to 3 of a progress line, read like
 /// scanf's "%i" (blanks skipped, a sign, then decimal, octal after a leading
 /// 0, hexadecimal after 0x); 0 when no number can be read.
-int progress_line_percent(const char *line);
+int progress_line_percent(std::string_view line);
 
-/// The message of a progress line of `length` bytes: its text from byte 7
-/// on; empty when the line is shorter.
-std::string_view progress_line_message(const char *line, std::size_t length);
+/// The message of a progress line: its text from byte 7 on; empty when the
+/// line is shorter.
+std::string_view progress_line_message(std::string_view line);
 
 /// The percentage of the whole operation when run `part` (from 0) of
 /// `num_parts` runs has reached `percent` of its own work: each run fills an

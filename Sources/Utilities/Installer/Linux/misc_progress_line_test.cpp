@@ -42,8 +42,7 @@ TEST(ProgressLine, MessageStartsAtByteSeven) {
       {"[ 42%]xy", "y"},
   };
   for (const auto &c : cases) {
-    const std::string line = c.line;
-    EXPECT_EQ(c.message, progress_line_message(line.c_str(), line.size())) << c.line;
+    EXPECT_EQ(c.message, progress_line_message(c.line)) << c.line;
   }
 }
 

@@ -1,0 +1,54 @@
+#include "misc_line_reader.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+// The buffer holds many lines; a piece never needs more than kMaxPiece bytes
+// of it, so a partial line moved to the front always leaves room to read.
+constexpr std::size_t kBufferSize = 64 * 1024;
+}  // namespace
+
+LineReader::LineReader(int fd) : fd_(fd), buffer_(std::make_unique<char[]>(kBufferSize)) {}
+
+void LineReader::fill() {
+  if (begin_ > 0) {
+    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  for (;;) {
+    const ssize_t n = read(fd_, buffer_.get() + end_, kBufferSize - end_);
+    if (n > 0) {
+      end_ += static_cast<std::size_t>(n);
+      return;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    ended_ = true;  // the end of the output, or an error taken as its end
+    return;
+  }
+}
+
+std::span<char> LineReader::next() {
+  for (;;) {
+    char *start = buffer_.get() + begin_;
+    const std::size_t available = end_ - begin_;
+    const std::size_t window = available < kMaxPiece ? available : kMaxPiece;
+    const void *newline = std::memchr(start, '\n', window);
+    std::size_t length = 0;
+    if (newline != nullptr)
+      length = static_cast<std::size_t>(static_cast<const char *>(newline) - start) + 1;
+    else if (available >= kMaxPiece)
+      length = kMaxPiece;
+    else if (ended_)
+      length = available;  // the last bytes, or nothing at the end
+    else {
+      fill();  // may move the kept bytes to the front: start again
+      continue;
+    }
+    begin_ += length;
+    return {start, length};
+  }
+}
