@@ -281,6 +281,23 @@ class Failures(BackendTestCase):
         self.assertFalse(self.sandbox.exists(INSTALLED_MANIFEST))
         self.assertFalse(self.sandbox.exists("/usr/share/corvane-management-console"))
 
+    def test_interrupted_run_leaves_no_temporary_files(self):
+        # A slow cp keeps a half-copied file pending when the signal comes.
+        self.medium.write("slow/cp", '#!/bin/sh\nsleep 0.5\nexec /bin/cp "$@"\n', 0o755)
+        run = ('mkdir -p {tmp} && export TMPDIR={tmp} PATH={slow}:$PATH && '
+               './installer-cli --logfile={log} --progress -i Manifest & '
+               'sleep 0.7; kill -TERM $!; wait $!; echo status $?').format(
+                   tmp=TMP, slow=self.medium.path("slow"), log=LOG)
+        result = self.sandbox.run(["sh", "-c", run], cwd=self.medium.root)
+        self.assertIn("status 143\n", result.stdout)
+        self.assertEqual([], os.listdir(self.sandbox.host_path(TMP)))
+        self.assert_progress(result.stdout.replace("status 143\n", ""), complete=False)
+        self.assertTrue(self.log_lines()[-1].endswith("interrupted by signal 15"))
+        left = [os.path.join(top, name) for top, _, files in
+                os.walk(os.path.join(self.sandbox.root, "upper")) for name in files
+                if name.endswith(".cvn-new")]
+        self.assertEqual([], left)
+
     def test_bad_manifests_change_nothing(self):
         head = "name Sample\nversion 1\nsection core\n"
         cases = [
