@@ -105,6 +105,18 @@ class Installation(Wizard):
         self.assertConsoleRestored((7, 4, 5, 7))
 
 
+    def test_unreadable_console_level_is_logged_and_left_alone(self):
+        self.sandbox.set_printk("not a level")
+        self.start()
+        self.term.send("Enter")
+        self.term.wait_for(" Decline ")
+        self.term.send("Enter")
+        self.assertEqual(10, self.term.wait_exit())
+        with open(self.sandbox.root + "/printk") as f:
+            self.assertEqual("not a level\n", f.read())
+        self.assertIn("Failed to setup console printk level.\n", self.sandbox.log())
+
+
 class Stops(Wizard):
     """Questions answered with a cancel or a refusal end the run with 10."""
 
