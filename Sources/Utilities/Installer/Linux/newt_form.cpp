@@ -1,4 +1,17 @@
 // The one place where the toolkit creates its forms.
+//
+// What newt 0.52.23 does by itself, tried in a terminal: a form from
+// newtForm ends on F12 (newtRunForm returns the form; the flag
+// NEWT_FLAG_NOF12 takes that key away, so it is a hot key newtForm
+// registers), and it also ends on a lone Escape (newtRunForm returns no
+// component) whether or not Escape was added, even with NEWT_FLAG_NOF12.
+// Adding Escape here therefore changes nothing with that version; it keeps
+// the toolkit's behaviour with a newt that registers F12 only.
+//
+// newt reports a lone Escape byte about half a second late: it waits to see
+// whether an escape sequence follows.  An Escape followed at once by another
+// key is read as that sequence (Escape then Tab is Alt+Tab) and does not end
+// the form.
 #include "newt_form.h"
 
 newtComponent toolkit_form(newtComponent vert_bar, void *help_tag, int flags) {

@@ -1,0 +1,84 @@
+// The license agreement screen: the license file in a scrolling text box
+// above an accept/decline button row.
+#include "newt_license.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "i18n.h"
+#include "instnewt.h"
+#include "newt_buttons.h"
+#include "newt_form.h"
+
+int read_license_text(const char *filename, std::string &text) {
+  FILE *file = std::fopen(filename, "r");
+  if (file == nullptr) return -1;
+  std::vector<char> buffer(kLicenseMaxBytes);
+  const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), file);
+  std::fclose(file);  // a short count or a read error is not reported
+  // The text ends at the first NUL byte, as a C string would.
+  const auto end = std::find(buffer.begin(), buffer.begin() + static_cast<long>(n), '\0');
+  text.assign(buffer.begin(), end);
+  return 0;
+}
+
+LicenseBox license_box_size(int cols, int rows) {
+  return {std::min(cols, 64), std::max(rows - 14, 1)};
+}
+
+namespace {
+newtGrid agreement_buttons(int width, newtComponent *accept, newtComponent *exit,
+                           const char *accept_label, const char *exit_label) {
+  newtGrid row = newtCreateGrid(2, 1);
+  *accept = newtButton(-1, -1, accept_label);
+  *exit = newtButton(-1, -1, exit_label);
+  newtGridSetField(row, 0, 0, NEWT_GRID_COMPONENT, *accept,
+                   button_row_pad(width, {exit_label, accept_label}), 0, 0, 0, NEWT_ANCHOR_RIGHT,
+                   0);
+  newtGridSetField(row, 1, 0, NEWT_GRID_COMPONENT, *exit, 1, 0, 0, 0, NEWT_ANCHOR_RIGHT, 0);
+  return row;
+}
+}  // namespace
+
+newtGrid licenseButtons(int width, newtComponent *accept, newtComponent *exit) {
+  return agreement_buttons(width, accept, exit, _(" Accept "), _(" Decline "));
+}
+
+newtGrid cepButtons(int width, newtComponent *accept, newtComponent *exit) {
+  return agreement_buttons(width, accept, exit, _(" Agree "), _(" Disagree "));
+}
+
+int scrAgreement(const char *title, int def_butt, const char *filename, AGRT_MODE mode) {
+  if (!innewt) return 1;  // no file is opened unattended
+
+  // The file is read before any component exists, so that the error path
+  // leaves nothing half built behind it.
+  std::string text;
+  if (read_license_text(filename, text) != 0)
+    Error(1, _("Could not read %s: %s\n"), filename, std::strerror(errno));
+
+  newtComponent accept = nullptr, decline = nullptr;
+  newtGrid buttons = mode == AGRT_LIC ? licenseButtons(width, &accept, &decline)
+                                      : cepButtons(width, &accept, &decline);
+
+  int cols = 0, rows = 0;
+  newtGetScreenSize(&cols, &rows);
+  const LicenseBox size = license_box_size(cols, rows);
+  newtComponent box = newtTextbox(0, 0, size.width, size.height, NEWT_FLAG_SCROLL | NEWT_FLAG_WRAP);
+  newtTextboxSetText(box, text.c_str());
+
+  newtGrid grid = newtCreateGrid(1, 2);
+  newtGridSetField(grid, 0, 0, NEWT_GRID_COMPONENT, box, 0, 0, 0, 0, NEWT_ANCHOR_LEFT, 0);
+  newtGridSetField(grid, 0, 1, NEWT_GRID_SUBGRID, buttons, 0, 1, 0, -1, 0, NEWT_GRID_FLAG_GROWX);
+  newtComponent form = toolkit_form();
+  newtGridAddComponentsToForm(grid, form, 1);
+  newtGridWrappedWindow(grid, newt_text(title));
+  newtGridFree(grid, 1);
+  OpenForm screen(form);
+
+  newtFormSetCurrent(form, def_butt == 1 ? accept : decline);
+  return newtRunForm(form) == decline ? 0 : 1;
+}
