@@ -9,7 +9,7 @@
 void show_header(void) {
   char header[4096];
   std::snprintf(header, sizeof header,
-                _("%s %d.%d Installer - Copyright (c) Corvane Systems. All rights reserved."),
+                _("%s %d.%d Installer - Copyright (c) Corvane Systems"),
                 PRODUCT_NAME, PRODUCT_VERSION_MAJOR, PRODUCT_VERSION_MINOR);
   addNewtHeader(header);
 }
