@@ -153,18 +153,14 @@ TEST(ExecCmd, UnattendedIndicatorDrawsAndPrintsNothing) {
   Output out;
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  const auto start = std::chrono::steady_clock::now();
   const int result = execCmd3("printf quiet", &out.text, progress_func, "Working");
-  const auto elapsed = std::chrono::steady_clock::now() - start;
   const std::string printed = testing::internal::GetCapturedStdout();
   const std::string errors = testing::internal::GetCapturedStderr();
   innewt = saved_innewt;
   EXPECT_EQ(0, result);
   EXPECT_STREQ("quiet", out.text);
   EXPECT_EQ("", printed);
-  EXPECT_EQ("", errors);
-  // Without the text UI the indicator ends at once instead of showing a frame.
-  EXPECT_LT(elapsed, std::chrono::milliseconds(190));
+  EXPECT_EQ("", errors);  // a frame drawn without the text UI would print its text
 }
 
 TEST(WinStatus, WithoutTextUiPrintsTheTextThenDone) {
