@@ -159,8 +159,8 @@ TEST(ExecCmd, UnattendedIndicatorDrawsAndPrintsNothing) {
   innewt = saved_innewt;
   EXPECT_EQ(0, result);
   EXPECT_STREQ("quiet", out.text);
-  EXPECT_EQ("", printed);
-  EXPECT_EQ("", errors);  // a frame drawn without the text UI would print its text
+  EXPECT_EQ("", printed);  // a frame drawn without the text UI would print its text
+  EXPECT_EQ("", errors);
 }
 
 TEST(WinStatus, WithoutTextUiPrintsTheTextThenDone) {
