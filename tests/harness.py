@@ -38,6 +38,18 @@ DEFAULT_LOG = "/var/log/corvane-mc-install.log"
 STAMP = r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d{4}: "
 
 
+def flatten(text):
+    """`text` as words: window frames, scroll bars and line breaks become
+    blanks and runs of blanks one blank, so wrapped texts can be matched."""
+    out = []
+    for ch in text:
+        code = ord(ch)
+        if 0x2190 <= code <= 0x21FF or 0x2500 <= code <= 0x25FF:
+            ch = " "
+        out.append(ch)
+    return " ".join("".join(out).split())
+
+
 def tool(name):
     """Path of a program built from tools/."""
     return os.path.join(TOOLS_DIR, name)
@@ -370,12 +382,13 @@ class Terminal:
 
     # -- waiting
     def wait_for(self, text, timeout=10.0):
-        """Waits until `text` is on the screen; returns the screen.  Fails
-        with the screen when it does not appear within `timeout` seconds."""
+        """Waits until `text` is on the screen, also wrapped over several
+        rows of a window (see flatten); returns the screen.  Fails with the
+        screen when it does not appear within `timeout` seconds."""
         deadline = time.monotonic() + timeout
         while True:
             screen = self.screen()
-            if text in screen:
+            if text in screen or flatten(text) in flatten(screen):
                 return screen
             if time.monotonic() > deadline:
                 raise AssertionError("%r not on the screen after %.1fs; screen:\n%s"
@@ -387,7 +400,7 @@ class Terminal:
         deadline = time.monotonic() + timeout
         while True:
             screen = self.screen()
-            if text not in screen:
+            if text not in screen and flatten(text) not in flatten(screen):
                 return screen
             if time.monotonic() > deadline:
                 raise AssertionError("%r still on the screen after %.1fs; screen:\n%s"

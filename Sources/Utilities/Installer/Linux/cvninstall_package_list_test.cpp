@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cvninstall.h"
+
+namespace {
+
+TEST(PackageList, EmptyMeansNoLetterOrDigit) {
+  const struct {
+    const char *list;
+    int empty;
+  } cases[] = {
+      {nullptr, 1}, {"", 1}, {"  \n\t\n", 1}, {"- \n", 1}, {"m gcc\n", 0}, {"\n\n7", 0},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(c.empty, check_list_empty(c.list)) << (c.list ? c.list : "(null)");
+}
+
+TEST(PackageList, MandatoryOnlyByTheFirstByte) {
+  const struct {
+    const char *list;
+    int mandatory;
+  } cases[] = {
+      {nullptr, 0}, {"", 0}, {"m gcc\n", 1}, {"o make\nm gcc\n", 0}, {" m gcc\n", 0}, {"mc\n", 1},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(c.mandatory, check_list_for_mandatory_packages(c.list))
+        << (c.list ? c.list : "(null)");
+}
+
+TEST(PackageList, DisplayFormTurnsTheFirstMarkOfEachLineIntoADash) {
+  const struct {
+    const char *list, *shown;
+  } cases[] = {
+      {"m gcc\no make\n", "- gcc\n- make\n"},
+      {"m lib-m o\n", "- lib-m o\n"},              // later pairs on a line stay
+      {"some foo bar\n", "some fo- bar\n"},        // an "o " after other text, no mark
+      {"mo\nm x\n", "mo\n- x\n"},                  // a mark needs its blank
+      {"o a%sb\n", "- a%sb\n"},
+      {"", ""},
+  };
+  for (const auto &c : cases) {
+    std::string text = c.list;
+    EXPECT_EQ(0, prepare_output_message(text.data()));
+    EXPECT_EQ(c.shown, text) << c.list;
+  }
+  EXPECT_EQ(1, prepare_output_message(nullptr));
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// The command runner: runs a shell command, copies its output into the log
+// block by block, optionally hands the whole output to the caller, and can
+// show a busy indicator drawn by a second thread while the output is read.
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "i18n.h"
+#include "instnewt.h"
+#include "misc.h"
+#include "misc_command.h"
+
+namespace {
+
+// Output is read and logged in blocks of this many bytes.
+constexpr std::size_t kBlockSize = 4095;
+
+// The indicator thread of one call.  The flag is raised before the thread
+// starts; stop() lowers it and joins the thread, so the thread never outlives
+// the record it reads and has left the screen before the runner goes on.
+class IndicatorThread {
+ public:
+  IndicatorThread(progress_thread_fn routine, progress_func_arg *record) : record_(record) {
+    std::atomic_ref<int>(record_->is_running).store(1);
+    const int rc = pthread_create(&thread_, nullptr, routine, record_);
+    if (rc != 0)
+      write_log("can't start thread: %s\n", std::strerror(rc));
+    else
+      started_ = true;
+  }
+  ~IndicatorThread() { stop(); }
+  IndicatorThread(const IndicatorThread &) = delete;
+  IndicatorThread &operator=(const IndicatorThread &) = delete;
+
+  void stop() {
+    std::atomic_ref<int>(record_->is_running).store(0);
+    if (started_) {
+      pthread_join(thread_, nullptr);
+      started_ = false;
+    }
+  }
+
+ private:
+  progress_func_arg *record_;
+  pthread_t thread_{};
+  bool started_ = false;
+};
+
+// The caller's copy of the output: the caller's heap block, grown by each
+// block read so that it always holds everything collected so far and a NUL.
+// The first block of a call lands at the block's first byte.
+class OutputCollector {
+ public:
+  explicit OutputCollector(char **mess) : mess_(mess) {}
+
+  /// Appends `n` bytes; false when the block could not be grown (the caller's
+  /// pointer then still holds the text collected before, NUL-terminated).
+  bool append(const char *data, std::size_t n) {
+    if (mess_ == nullptr) return true;
+    char *grown = static_cast<char *>(std::realloc(*mess_, length_ + n + 1));
+    if (grown == nullptr) return false;
+    std::memcpy(grown + length_, data, n);
+    length_ += n;
+    grown[length_] = '\0';
+    *mess_ = grown;
+    return true;
+  }
+
+ private:
+  char **mess_;
+  std::size_t length_ = 0;
+};
+
+}  // namespace
+
+int execCmd3(const char *cmd, char **mess, progress_thread_fn progress_func,
+             const char *progr_msg) {
+  CommandPipe pipe(cmd);
+  if (pipe.get() == nullptr) {
+    write_log("Error on popen(%s)\n", cmd);
+    return -1;
+  }
+
+  progress_func_arg record{};
+  std::optional<IndicatorThread> indicator;
+  if (progress_func != nullptr) {
+    const char *text =
+        progr_msg != nullptr ? progr_msg : _("Please wait while downloading is in progress");
+    // The indicator shows at most the first 4095 bytes of its text.
+    std::snprintf(record.message, sizeof record.message, "%s", text);
+    indicator.emplace(progress_func, &record);
+  }
+
+  OutputCollector collected(mess);
+  char block[kBlockSize + 1];
+  bool collecting = true;
+  for (;;) {
+    const std::size_t n = std::fread(block, 1, kBlockSize, pipe.get());
+    if (n > 0) {
+      block[n] = '\0';
+      if (collecting && !collected.append(block, n)) {
+        collecting = false;
+        write_log("out of memory collecting the output of command %s\n", cmd);
+      }
+      write_log("%s", block);
+    }
+    if (std::ferror(pipe.get())) {
+      // The error indicator stays set, so the entry follows every further
+      // block.  A read that brings nothing more after an error ends the
+      // reading: an error that persists would otherwise never reach the end.
+      write_log("error in reading output of command %s\n", cmd);
+      if (n == 0) break;
+    }
+    if (std::feof(pipe.get())) break;
+  }
+
+  std::atomic_ref<int>(record.is_running).store(0);
+  if (indicator) indicator->stop();
+  const int status = wait_command(pipe, cmd);
+  if (status < 0) return -1;
+  return report_command_end(cmd, status, Runner::kCommand);
+}
+
+int execCmd2(const char *cmd, char **mess) { return execCmd3(cmd, mess, nullptr, nullptr); }
+
+int execCmd(const char *cmd) { return execCmd2(cmd, nullptr); }
+
+void *progress_func(void *arg) {
+  if (!innewt) return nullptr;
+  auto *record = static_cast<progress_func_arg *>(arg);
+  std::atomic_ref<int> running(record->is_running);
+  // The bar turns one step per frame; starting from "|" the first frame shows "/".
+  static const char *const kBar[] = {"/", "-", "\\", "|"};
+  std::size_t frame = 0;
+  do {
+    winStatus(50, 5, nullptr, _("%s %s"), record->message, kBar[frame % 4]);
+    usleep(200000);
+    winStatusStop();
+    ++frame;
+  } while (running.load() != 0);
+  return nullptr;
+}

@@ -1,0 +1,17 @@
+// misc_progress_window.h - the calls through which the progress runner drives
+// its window.  They are the toolkit's prepStart, prepUpdate and prepStop; a
+// test may put recorders in their place to follow the window without a
+// terminal.
+#ifndef CVN_MISC_PROGRESS_WINDOW_H
+#define CVN_MISC_PROGRESS_WINDOW_H
+
+struct ProgressWindowCalls {
+  void (*start)(long long full_value, const char *title);
+  void (*update)(long long amount);
+  void (*stop)();
+};
+
+/// The calls show_progress_data makes.
+extern ProgressWindowCalls progress_window_calls;
+
+#endif  // CVN_MISC_PROGRESS_WINDOW_H
