@@ -40,10 +40,10 @@ newtComponent list_subform(int entries, int height, bool radio, newtComponent *s
 }
 
 /// The sub-form beside the scroll bar, or beside a blank 2 columns wide.
-/// The blank is a label of two blanks: newt 0.52.23 sizes a form by its
-/// components when a grid lays it out, so an empty form of width 2 comes out
-/// 0 wide, is never placed, and its drawing wipes the window's title and
-/// frame.
+/// The blank is a label of two blanks, not an empty form: tried with newt
+/// 0.52.23, a grid lays an empty form out 0 columns wide whatever
+/// newtFormSetWidth said, and drawing it wipes the window's title and the
+/// left and top of its frame.
 newtGrid list_part(newtComponent subform, newtComponent scrollbar) {
   newtComponent right = scrollbar ? scrollbar : newtLabel(-1, -1, "  ");
   return newtGridHCloseStacked(NEWT_GRID_COMPONENT, subform, NEWT_GRID_COMPONENT, right, nullptr);
