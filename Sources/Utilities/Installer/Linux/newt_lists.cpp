@@ -40,14 +40,12 @@ newtComponent list_subform(int entries, int height, bool radio, newtComponent *s
 }
 
 /// The sub-form beside the scroll bar, or beside a blank 2 columns wide.
-newtGrid list_part(newtComponent subform, newtComponent scrollbar, int height, bool radio) {
-  newtComponent right = scrollbar;
-  if (right == nullptr) {
-    right = toolkit_form();
-    newtFormSetWidth(right, 2);
-    newtFormSetHeight(right, height);
-    if (radio) newtFormSetBackground(right, NEWT_COLORSET_CHECKBOX);
-  }
+/// The blank is a label of two blanks, not an empty form: tried with newt
+/// 0.52.23, a grid lays an empty form out 0 columns wide whatever
+/// newtFormSetWidth said, and drawing it wipes the window's title and the
+/// left and top of its frame.
+newtGrid list_part(newtComponent subform, newtComponent scrollbar) {
+  newtComponent right = scrollbar ? scrollbar : newtLabel(-1, -1, "  ");
   return newtGridHCloseStacked(NEWT_GRID_COMPONENT, subform, NEWT_GRID_COMPONENT, right, nullptr);
 }
 
@@ -78,7 +76,7 @@ newtGrid listBoxGrid(newtComponent *pListBox, int height, int width, const list_
   }
   newtFormAddComponent(subform, *pListBox);
   if (width != 0) newtFormSetWidth(subform, width + 10);
-  return list_part(subform, scrollbar, height, false);
+  return list_part(subform, scrollbar);
 }
 
 newtGrid listGrid(newtComponent *pListBox, int height, int width, const list_s *list,
@@ -93,7 +91,7 @@ newtGrid listGrid(newtComponent *pListBox, int height, int width, const list_s *
     previous = pListBox[i];
   }
   if (width != 0) newtFormSetWidth(subform, width + 10);
-  return list_part(subform, scrollbar, height, true);
+  return list_part(subform, scrollbar);
 }
 
 int scrSelectAction(const char *title, const char *text, const list_s *types, int def) {
