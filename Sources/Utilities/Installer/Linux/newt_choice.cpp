@@ -19,12 +19,8 @@ newtComponent scrChoiseForm(const char *title, const char *text, newtGrid btns) 
   newtComponent box = newtTextboxReflowed(-1, -1, newt_text(text), width - 2, 0, 0, 0);
   newtGrid grid = newtCreateGrid(1, 2);
   newtGridSetField(grid, 0, 0, NEWT_GRID_COMPONENT, box, 0, 0, 0, 0, NEWT_ANCHOR_LEFT, 0);
-  newtGridSetField(grid, 0, 1, NEWT_GRID_SUBGRID, btns, 0, 1, 0, -1, 0, NEWT_GRID_FLAG_GROWX);
-  newtComponent form = toolkit_form();
-  newtGridAddComponentsToForm(grid, form, 1);
-  newtGridWrappedWindow(grid, newt_text(title));
-  newtGridFree(grid, 1);
-  return form;
+  place_button_row(grid, 1, btns);
+  return open_grid_window(grid, title);
 }
 
 /// Runs the question until it is answered: 0 when `cancel` ended it (after

@@ -49,12 +49,8 @@ int run_finish(const char *title, const char *text, newtComponent checkbox, int 
   newtGridSetField(grid, 0, 0, NEWT_GRID_COMPONENT, box, 0, 0, 0, 0, NEWT_ANCHOR_LEFT, 0);
   if (checkbox)
     newtGridSetField(grid, 0, 1, NEWT_GRID_COMPONENT, checkbox, 0, 0, 0, 0, NEWT_ANCHOR_LEFT, 0);
-  newtGridSetField(grid, 0, rows - 1, NEWT_GRID_SUBGRID, buttons, 0, 1, 0, -1, 0,
-                   NEWT_GRID_FLAG_GROWX);
-  newtComponent form = toolkit_form();
-  newtGridAddComponentsToForm(grid, form, 1);
-  newtGridWrappedWindow(grid, newt_text(title));
-  newtGridFree(grid, 1);
+  place_button_row(grid, rows - 1, buttons);
+  newtComponent form = open_grid_window(grid, title);
   OpenForm screen(form);
 
   const bool reboot_first = show_reboot && reboot != nullptr && reboot_is_default;

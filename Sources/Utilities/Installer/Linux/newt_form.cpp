@@ -19,3 +19,15 @@ newtComponent toolkit_form(newtComponent vert_bar, void *help_tag, int flags) {
   newtFormAddHotKey(form, NEWT_KEY_ESCAPE);
   return form;
 }
+
+newtComponent open_grid_window(newtGrid grid, const char *title) {
+  newtComponent form = toolkit_form();
+  newtGridAddComponentsToForm(grid, form, 1);
+  newtGridWrappedWindow(grid, newt_text(title));
+  newtGridFree(grid, 1);
+  return form;
+}
+
+void place_button_row(newtGrid grid, int row, newtGrid buttons) {
+  newtGridSetField(grid, 0, row, NEWT_GRID_SUBGRID, buttons, 0, 1, 0, -1, 0, NEWT_GRID_FLAG_GROWX);
+}

@@ -10,6 +10,16 @@
 newtComponent toolkit_form(newtComponent vert_bar = nullptr, void *help_tag = nullptr,
                            int flags = 0);
 
+/// Opens a centred window titled `title` around `grid`, adds the grid's
+/// components (sub-grids included) to a new toolkit form and frees the grid:
+/// the window stays open, the form holds every component.  Returns the form.
+newtComponent open_grid_window(newtGrid grid, const char *title);
+
+/// Puts the button row `buttons` into row `row` of a one-column screen
+/// grid: one blank row above it, stretched to the grid's width so that the
+/// row's own padding sets the buttons against its right edge.
+void place_button_row(newtGrid grid, int row, newtGrid buttons);
+
 /// Owns a screen's form and its window: destroys the form (and every
 /// component in it), then pops the window, on every way out of the screen.
 class OpenForm {

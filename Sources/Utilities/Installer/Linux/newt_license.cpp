@@ -72,11 +72,8 @@ int scrAgreement(const char *title, int def_butt, const char *filename, AGRT_MOD
 
   newtGrid grid = newtCreateGrid(1, 2);
   newtGridSetField(grid, 0, 0, NEWT_GRID_COMPONENT, box, 0, 0, 0, 0, NEWT_ANCHOR_LEFT, 0);
-  newtGridSetField(grid, 0, 1, NEWT_GRID_SUBGRID, buttons, 0, 1, 0, -1, 0, NEWT_GRID_FLAG_GROWX);
-  newtComponent form = toolkit_form();
-  newtGridAddComponentsToForm(grid, form, 1);
-  newtGridWrappedWindow(grid, newt_text(title));
-  newtGridFree(grid, 1);
+  place_button_row(grid, 1, buttons);
+  newtComponent form = open_grid_window(grid, title);
   OpenForm screen(form);
 
   newtFormSetCurrent(form, def_butt == 1 ? accept : decline);

@@ -55,12 +55,8 @@ newtComponent list_screen(const char *title, newtComponent text, newtGrid list, 
   newtGrid grid = newtCreateGrid(1, 3);
   newtGridSetField(grid, 0, 0, NEWT_GRID_COMPONENT, text, 0, 0, 0, 0, 0, 0);
   newtGridSetField(grid, 0, 1, NEWT_GRID_SUBGRID, list, 0, 0, 0, 0, 0, 0);
-  newtGridSetField(grid, 0, 2, NEWT_GRID_SUBGRID, buttons, 0, 1, 0, -1, 0, NEWT_GRID_FLAG_GROWX);
-  newtComponent form = toolkit_form();
-  newtGridAddComponentsToForm(grid, form, 1);
-  newtGridWrappedWindow(grid, newt_text(title));
-  newtGridFree(grid, 1);
-  return form;
+  place_button_row(grid, 2, buttons);
+  return open_grid_window(grid, title);
 }
 }  // namespace
 
@@ -158,10 +154,7 @@ int scrChoiceCd(void) {
   newtGridSetField(grid, 0, 0, NEWT_GRID_COMPONENT, finish, 1, 1, 0, 0, NEWT_ANCHOR_LEFT, 0);
   newtGridSetField(grid, 0, 1, NEWT_GRID_COMPONENT, from_cd, 1, 0, 0, 0, NEWT_ANCHOR_LEFT, 0);
   newtGridSetField(grid, 0, 2, NEWT_GRID_COMPONENT, next, 20, 1, 0, -1, NEWT_ANCHOR_LEFT, 0);
-  newtComponent form = toolkit_form();
-  newtGridAddComponentsToForm(grid, form, 1);
-  newtGridWrappedWindow(grid, _("Install additional templates"));
-  newtGridFree(grid, 1);
+  newtComponent form = open_grid_window(grid, _("Install additional templates"));
   OpenForm screen(form);
   newtFormSetCurrent(form, next);
 
