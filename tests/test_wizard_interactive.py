@@ -95,15 +95,24 @@ class Installation(Wizard):
         self.assertEqual(1, len(self.medium.calls(Medium.BACKEND)))
         self.assertNotIn("Exiting with code", self.sandbox.log())
 
-    def test_minimum_console_level_is_kept(self):
-        self.sandbox.set_printk("7 4 5 7")
-        self.start()
-        self.assertEqual([5, 4, 5, 7], self.sandbox.printk())
-        self.term.send("Enter")
-        self.accept_license()
-        self.finish("Installation Completed")
-        self.assertConsoleRestored((7, 4, 5, 7))
-
+    def test_console_level_while_the_text_ui_is_up(self):
+        cases = [
+            # before, while the text UI is up
+            ("7 4 5 7", [5, 4, 5, 7]),  # the minimum level wins over 3
+            ("1 4 1 7", [3, 4, 1, 7]),  # a level below 3 is raised
+            ("0 4 1 7", [3, 4, 1, 7]),  # and 0 is put back afterwards too
+        ]
+        for before, during in cases:
+            with self.subTest(before=before):
+                self.term.close()
+                self.sandbox.set_printk(before)
+                self.start()
+                self.assertEqual(during, self.sandbox.printk())
+                self.term.send("Tab", "Enter")
+                self.term.wait_for(CONFIRM)
+                self.term.send("BTab", "Enter")
+                self.assertEqual(10, self.term.wait_exit())
+                self.assertConsoleRestored([int(v) for v in before.split()])
 
     def test_unreadable_console_level_is_logged_and_left_alone(self):
         self.sandbox.set_printk("not a level")

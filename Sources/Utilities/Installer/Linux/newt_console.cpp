@@ -14,9 +14,12 @@
 #include "misc.h"
 
 namespace {
-// The setting as it was before setup_console_level; a first value of 0
-// counts as holding nothing.
+// The setting as it was before setup_console_level, valid once
+// `console_levels_saved` is set.  The flag, not the first value, tells
+// whether anything was saved: a console level of 0 is a setting like any
+// other and is put back too.
 int console_levels[4] = {0, 0, 0, 0};
+bool console_levels_saved = false;
 }  // namespace
 
 int read_console_levels(const char *path, int levels[4]) {
@@ -49,10 +52,11 @@ void setup_console_level(void) {
   int lowered[4] = {lowered_console_level(current), current[1], current[2], current[3]};
   write_console_levels(kPrintkPath, lowered);  // a refused write is not reported
   std::copy(current, current + 4, console_levels);
+  console_levels_saved = true;
 }
 
 void restore_console_level(void) {
-  if (console_levels[0] == 0) return;
+  if (!console_levels_saved) return;
   write_console_levels(kPrintkPath, console_levels);
 }
 
