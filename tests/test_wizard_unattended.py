@@ -119,6 +119,17 @@ class Actions(WizardTestCase):
                 self.assertIn("Installer started.", self.sandbox.log("/var/log/other.log"))
                 self.assertFalse(self.sandbox.exists(DEFAULT_LOG))
 
+    def test_log_path_with_blanks_and_shell_characters_stays_one_argument(self):
+        self.medium.behave(Medium.PM, out="m gcc\n", call=1)
+        self.medium.behave(Medium.PM, code=0, call=2)
+        path = "/var/log/my logs;$(touch injected).log"
+        self.assertRun(self.install("-i", "--log-path", path), 0)
+        self.assertEqual(["--install", "cmc", "--logfile", path], self.medium.calls("pm.sh")[1].args)
+        self.assertEqual(backend_args("-i", "Manifest", log=path),
+                         self.medium.calls("installer-cli")[0].args)
+        self.assertIn("Installer started.", self.sandbox.log(path))
+        self.assertFalse(os.path.exists(self.medium.path("injected")))
+
     def test_every_program_sees_the_variable_set_and_empty_in_the_medium(self):
         self.installed()
         self.medium.behave(Medium.PM, out="m gcc\n")
