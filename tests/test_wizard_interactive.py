@@ -145,6 +145,36 @@ class Stops(Wizard):
         self.assertTrue(self.sandbox.log().endswith("Exiting with code 10\n"))
         self.assertIn(" Yes ", screen)
 
+    def test_cancel_at_each_question_of_the_checks(self):
+        cases = [
+            # question, what brings it up, package script calls made
+            ("SELinux detected", lambda: self.medium.behave(Medium.SELINUX, code=0), 0),
+            ("Not enough disk space", lambda: self.medium.behave(Medium.DISK, code=2), 0),
+            ("Component Installation",
+             lambda: self.medium.behave(Medium.PM, out="m gcc\n", call=1), 1),
+            ("another instance of package manager", lambda: (
+                self.medium.behave(Medium.PM, out="m gcc\n", call=1),
+                self.medium.behave(Medium.PM, code=123, call=2)), 2),
+        ]
+        for question, setup, pm_calls in cases:
+            with self.subTest(question):
+                self.setUp()
+                setup()
+                self.start()
+                self.term.send("Enter")
+                self.accept_license()
+                for step in ("Component Installation",) if pm_calls == 2 else ():
+                    self.next(step)
+                self.term.wait_for(question)
+                self.term.send("Tab", "Enter")  # Cancel
+                self.term.wait_for(CONFIRM)
+                self.term.send("BTab", "Enter")  # " Yes "
+                self.assertEqual(10, self.term.wait_exit())
+                self.assertEqual(pm_calls, len(self.medium.calls(Medium.PM)))
+                self.assertEqual([], self.medium.calls(Medium.BACKEND))
+                self.assertConsoleRestored()
+                self.term.close()
+
     def test_license_declined(self):
         self.start()
         self.term.send("Enter")
