@@ -10,7 +10,6 @@
 
 #include "i18n.h"
 #include "instnewt.h"
-#include "newt_buttons.h"
 #include "newt_form.h"
 
 int read_license_text(const char *filename, std::string &text) {
@@ -29,26 +28,12 @@ LicenseBox license_box_size(int cols, int rows) {
   return {std::min(cols, 64), std::max(rows - 14, 1)};
 }
 
-namespace {
-newtGrid agreement_buttons(int width, newtComponent *accept, newtComponent *exit,
-                           const char *accept_label, const char *exit_label) {
-  newtGrid row = newtCreateGrid(2, 1);
-  *accept = newtButton(-1, -1, accept_label);
-  *exit = newtButton(-1, -1, exit_label);
-  newtGridSetField(row, 0, 0, NEWT_GRID_COMPONENT, *accept,
-                   button_row_pad(width, {exit_label, accept_label}), 0, 0, 0, NEWT_ANCHOR_RIGHT,
-                   0);
-  newtGridSetField(row, 1, 0, NEWT_GRID_COMPONENT, *exit, 1, 0, 0, 0, NEWT_ANCHOR_RIGHT, 0);
-  return row;
-}
-}  // namespace
-
 newtGrid licenseButtons(int width, newtComponent *accept, newtComponent *exit) {
-  return agreement_buttons(width, accept, exit, _(" Accept "), _(" Decline "));
+  return installButtonsWithTxt(width, accept, exit, _(" Accept "), _(" Decline "));
 }
 
 newtGrid cepButtons(int width, newtComponent *accept, newtComponent *exit) {
-  return agreement_buttons(width, accept, exit, _(" Agree "), _(" Disagree "));
+  return installButtonsWithTxt(width, accept, exit, _(" Agree "), _(" Disagree "));
 }
 
 int scrAgreement(const char *title, int def_butt, const char *filename, AGRT_MODE mode) {
