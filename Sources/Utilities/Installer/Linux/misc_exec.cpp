@@ -119,8 +119,7 @@ int execCmd3(const char *cmd, char **mess, progress_thread_fn progress_func,
     if (std::feof(pipe.get())) break;
   }
 
-  std::atomic_ref<int>(record.is_running).store(0);
-  if (indicator) indicator->stop();
+  if (indicator) indicator->stop();  // lowers the flag and joins the thread
   const int status = wait_command(pipe, cmd);
   if (status < 0) return -1;
   return report_command_end(cmd, status, Runner::kCommand);
