@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cvninstall.h"
+#include "cvninstall_driver.h"
 #include "i18n.h"
 #include "instnewt.h"
 #include "misc.h"

@@ -1,53 +1,52 @@
-// cvninstall.h - the driver's own functions and settings (not part of the
-// library's interface).
+/* cvninstall.h - the driver module's library functions: the backend runs of
+ * an installation, upgrade or removal, and the checks for a running server
+ * product, the processor and conflicting products.
+ *
+ * Part of the installer library's public interface; usable from C and C++.
+ * Status results: 0 = success or present; truth results: 1 = yes.
+ */
 #ifndef CVN_CVNINSTALL_H
 #define CVN_CVNINSTALL_H
 
 #include "install.h"
-#include "product.h"
 
-// Driver settings shared between the driver's files.
-extern const char *progName;
-extern char *progPath;
-extern const char *dirPath;
-extern int help;
-extern int show_version;
-extern const char *product_codename;
-extern char *opt_packages_not_installed;
+#ifdef __cplusplus
+extern "C" {
+#endif
 
-// Start-up and command line.
-void parseCmdLine(int argc, const char **argv);
-[[noreturn]] void usage(int errCode);
-[[noreturn]] void report_ver();
-/// Newly allocated absolute, link-free path of the program, or a copy of `progName`.
-char *getProgPath(const char *progName);
-/// Returns for root; otherwise prints the refusal and ends the run with 2.
-void check_root(const char *prog_name);
+/* ---- Backend runs -------------------------------------------------------- */
 
-// Checks before installing.
-void check_restrictions();
-/// 1 when the installed manifest can be opened for reading, else 0.
-int get_installed();
-/// Always 5: the whole product; `components` stays empty.
-int selectComponents();
-
-// Required packages.
-/// Returns 0 when the run may go on; ends the run otherwise.
-int download_required_packages();
-/// 1 when `list` is NULL or holds no letter or digit, else 0.
-int check_list_empty(const char *list);
-/// 1 when `list` starts with "m", else 0.
-int check_list_for_mandatory_packages(const char *list);
-/// Rewrites the first "m " or "o " of each line to "- " in place; 1 for NULL, else 0.
-int prepare_output_message(char *msg);
-
-// Backend runs.
-/// Runs the package work of `action`; always 1.
-int install_full();
-void run_installation();
-/// One backend run as part `part` of `num_parts`; returns only on success.
-void run_cli_installer_parted(const char *options, const char *manifest,
-                              int num_parts, int part);
+/** Opens the progress placeholder, runs the package work of `action`, closes
+ *  the placeholder; always 1 (a failure ends the run with exit code 1). */
+int install_full(void);
+/** The package work of `action`: prerequisite packages, then one backend
+ *  run, or two for an upgrade; ends the run on a failure. */
+void run_installation(void);
+/** One backend run with `options` on `manifest`, as part `part` (from 0) of
+ *  `num_parts` under one progress bar; returns only on success. */
+void run_cli_installer_parted(const char *options, const char *manifest, int num_parts,
+                              int part);
+/** run_cli_installer_parted(options, manifest, 1, 0). */
 void run_cli_installer(const char *options, const char *manifest);
 
-#endif  // CVN_CVNINSTALL_H
+/* ---- Running-server, processor and conflict checks ----------------------- */
+
+/** 0 when the run may go on (no server product, or it was shut down);
+ *  1 when the running-server check failed and was not retried.  A cancel of
+ *  the warning ends the run with exit code 10. */
+int check_running_corvane(void);
+/** The exit status of the medium's "cpu_check", or 0 when it is not found. */
+int check_hardware_virtualization(void);
+/** 1 when the processor reports 64-bit long mode, else 0. */
+int check_cpu_amd64(void);
+/** 0 when the run may go on (conflicts removed or skipped), otherwise the
+ *  status of the medium's "conflict_check"; a cancel ends the run with 10. */
+int check_conflicts(void);
+/** Status, not truth: 0 when `filename` is readable by the caller, else 1. */
+int file_exists(const char *filename);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* CVN_CVNINSTALL_H */

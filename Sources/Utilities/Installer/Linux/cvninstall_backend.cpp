@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "cvninstall.h"
+#include "cvninstall_driver.h"
 #include "cvninstall_backend_command.h"
 #include "i18n.h"
 #include "instnewt.h"

@@ -2,7 +2,7 @@
 // allows it.  Every outcome but "go on" ends the run here.
 #include <cstdio>
 
-#include "cvninstall.h"
+#include "cvninstall_driver.h"
 #include "i18n.h"
 #include "instnewt.h"
 #include "misc.h"

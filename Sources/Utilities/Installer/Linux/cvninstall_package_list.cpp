@@ -2,7 +2,7 @@
 // line opened by "m " (mandatory) or "o " (optional), mandatory ones first.
 #include <cctype>
 
-#include "cvninstall.h"
+#include "cvninstall_driver.h"
 
 int check_list_empty(const char *list) {
   if (list == nullptr) return 1;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "cvninstall.h"
+#include "cvninstall_driver.h"
 
 namespace {
 

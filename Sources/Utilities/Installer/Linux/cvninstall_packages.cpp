@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "cvninstall.h"
+#include "cvninstall_driver.h"
 #include "i18n.h"
 #include "instnewt.h"
 #include "misc.h"

@@ -1,5 +1,5 @@
 // Settings private to the driver.
-#include "cvninstall.h"
+#include "cvninstall_driver.h"
 
 const char *progName = nullptr;
 char *progPath = nullptr;

@@ -109,7 +109,7 @@ char *get_filename(const char *path, const char *name);
 
 /** 1 when every listed file is present (or the user goes on past the warning
  *  when only some are), 0 when the user cancels; ends the run when none is. */
-int check_archive_packages(const char **archive_files);
+int check_archive_packages(const char *const *archive_files);
 /** ACTION_UPGRADE or ACTION_REMOVE, asked or taken from the flags; ends the
  *  run on a cancel. */
 installAction ask_action(int unattended_install, int unattended_remove);
@@ -131,6 +131,74 @@ void show_header(void);
 void show_welcome_screen(void);
 /** The finish screen of `act`; 1 when the user asked for a restart, else 0. */
 int show_finish_screen(installAction act, int show_reboot, int reboot_is_default);
+/** The removal finish screen with a check box asking whether the product's
+ *  settings go too; the box's final state is left in *checkbox_select.
+ *  1 when the user asked for a restart, else 0. */
+int show_remove_finish_screen(int *checkbox_select, int show_reboot, int reboot_is_default);
+/** Asks what to migrate from the Xen virtualization layer: stores 0 in
+ *  *is_xen for the entire server, 1 for the Xen virtual machines only; ends
+ *  the run with 10 on a cancel. */
+void ask_xen_installation(int *is_xen);
+
+/* ---- Mount table and file-system types ----------------------------------- */
+
+/** Device of the first line of /proc/mounts that holds `path` followed by a
+ *  blank after its device field: a new heap text, or NULL. */
+char *get_cd_dev(const char *path);
+/** File-system type (the field after the match) of the first such line that
+ *  has one: a new heap text, or NULL. */
+char *get_fs_type(const char *path);
+/** 1 when the file system holding `path` is ISO 9660, else 0 (also when it
+ *  cannot be examined, which is logged). */
+int is_isofs(const char *path);
+/** 0 when the file system holding `path` is ext2/ext3, ReiserFS or GFS, 1 for
+ *  any other type; 0 when it cannot be examined (logged). */
+int is_nonlocal(const char *path);
+/** Runs the unmount command `cmd` (e.g. "umount") on the mount point of
+ *  `rpmdir`, or on /mnt/cdrom when it has none; output discarded. */
+void do_umount(const char *cmd, const char *rpmdir);
+
+/* ---- Shell-style configuration file -------------------------------------- */
+
+/** Sets the line `var`=`val` in the file `conf`: replaces the lines that
+ *  begin with `var` and a blank or "=", or appends one when no line begins
+ *  with `var`.  Returns the status that system() returns (0 = done). */
+int set_param(const char *conf, const char *var, const char *val);
+
+/* ---- Shell file operations (each logged; the exit code, or -1) ------------ */
+
+/** Unpacks the gzip'ed tar archive `from` inside the directory `to`. */
+int untar(const char *from, const char *to);
+/** Copies the file `from` to `to`, replacing it. */
+int copy_file(const char *from, const char *to);
+/** Creates the directory `name` with its missing parents. */
+int makedir(const char *name);
+/** Removes `name` and everything below it. */
+int removedir(const char *name);
+/** Removes `path` and everything below it. */
+int remove_directory(const char *path);
+/** Copies each regular file of the NULL-terminated list into `dest_path`,
+ *  skipping missing entries: 0 when all copies succeeded, 1 at the first
+ *  failed copy.  A C caller passes a `const char *list[]` as it is. */
+int copy_files_array(const char *const *copy_files, const char *dest_path);
+
+/* ---- Host probes (truth results unless stated) ---------------------------- */
+
+/** 1 when the command "make" is found, else 0. */
+int check_make(void);
+/** 1 when the command "gcc" is found, else 0. */
+int check_gcc(void);
+/** 1 when the running kernel's version.h is found in its build or source
+ *  tree, else 0. */
+int check_kernel_sources(void);
+/** 1 when the machine name is exactly "x86_64", else 0. */
+int arch_x86_64(void);
+/** Status: 0 when a 32-bit C library is in the dynamic linker's cache,
+ *  otherwise the test command's non-zero exit code (-1: not run). */
+int check_ia32_support(void);
+/** Status: 0 when /etc/lsb-release is a regular file and the machine is
+ *  x86_64, else 1. */
+int check_debian_x64(void);
 
 #ifdef __cplusplus
 }

@@ -10,10 +10,10 @@
 #include "instnewt.h"
 #include "misc.h"
 
-int check_archive_packages(const char **files) {
+int check_archive_packages(const char *const *files) {
   char message[4096] = "";
   bool some_found = false;
-  for (const char **name = files; *name != nullptr; ++name) {
+  for (const char *const *name = files; *name != nullptr; ++name) {
     if (check_file(*name) == 0) {
       some_found = true;
       continue;
