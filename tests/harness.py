@@ -15,6 +15,7 @@ Everything a test changes stays in a temporary directory:
 The build directory comes from CVN_BUILD_DIR (set by CTest), else ../build.
 """
 
+import atexit
 import os
 import shlex
 import shutil
@@ -62,6 +63,57 @@ class TempDirTestCase(unittest.TestCase):
         super().setUp()
         self.tmp = tempfile.mkdtemp(prefix="cvn-test-")
         self.addCleanup(shutil.rmtree, self.tmp, True)
+
+
+# ---------------------------------------------------------------------------
+# The library as another installer meets it: installed into a prefix
+
+_installed_prefix = None
+
+
+def installed_package():
+    """Installs the library (cmake --install of the build) into a temporary
+    prefix, once per test process; returns the prefix.  Clients are built
+    against that tree only, never against the build tree."""
+    global _installed_prefix
+    if _installed_prefix is None:
+        prefix = tempfile.mkdtemp(prefix="cvn-prefix-")
+        atexit.register(shutil.rmtree, prefix, True)
+        subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", prefix], check=True,
+                       capture_output=True, timeout=120)
+        _installed_prefix = prefix
+    return _installed_prefix
+
+
+def package_env(prefix=None):
+    """The environment in which pkg-config finds the installed package."""
+    prefix = prefix or installed_package()
+    env = dict(os.environ)
+    env["PKG_CONFIG_PATH"] = os.path.join(prefix, "lib", "pkgconfig")
+    return env
+
+
+def build_client(source, output_dir=None, std="c11"):
+    """Compiles the C program `source` (a path, or a name under
+    tests/clients/) as another installer would:
+    cc client.c $(pkg-config --cflags --libs --static cvninst).  Returns the
+    program's path; fails with the compiler's messages."""
+    if not os.path.isabs(source):
+        source = os.path.join(HERE, "clients", source)
+    prefix = installed_package()
+    if output_dir is None:
+        output_dir = os.path.join(prefix, "clients")
+    os.makedirs(output_dir, exist_ok=True)
+    program = os.path.join(output_dir, os.path.splitext(os.path.basename(source))[0])
+    env = package_env(prefix)
+    flags = subprocess.run(["pkg-config", "--cflags", "--libs", "--static", "cvninst"], env=env,
+                           check=True, capture_output=True, text=True).stdout.split()
+    proc = subprocess.run(["cc", "-std=" + std, "-Wall", "-Wextra", "-Werror", "-o", program,
+                           source] + flags, env=env, capture_output=True, text=True, timeout=120)
+    if proc.returncode != 0:
+        raise AssertionError("building %s against the installed library failed:\n%s%s"
+                             % (source, proc.stdout, proc.stderr))
+    return program
 
 
 # ---------------------------------------------------------------------------
