@@ -1,4 +1,5 @@
 /* Compiled as C only: the library's headers must stay usable from C. */
+#include "cvninstall.h"
 #include "install.h"
 #include "instnewt.h"
 #include "misc.h"

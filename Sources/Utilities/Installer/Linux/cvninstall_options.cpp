@@ -12,6 +12,14 @@
 #include "i18n.h"
 #include "instnewt.h"
 
+// Start-up settings.  They live with the start-up code, so that a program
+// that links the library without this start-up gets none of these names.
+const char *progName = nullptr;
+char *progPath = nullptr;
+const char *dirPath = nullptr;
+int help = 0;
+int show_version = 0;
+
 void usage(int errCode) {
   std::fprintf(stderr, _("%s installer %s\n"), PRODUCT_NAME, PRODUCT_VERSION);
   std::fprintf(stderr, "%s", _("Usage: install [OPTION]\n"));

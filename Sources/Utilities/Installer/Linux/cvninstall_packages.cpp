@@ -10,6 +10,11 @@
 #include "misc.h"
 #include "shell_quote.h"
 
+// The medium's product code name for the package-manager script, and the
+// optional packages it could not install (shown after the backend runs).
+const char *product_codename = "cmc";
+char *opt_packages_not_installed = nullptr;
+
 namespace {
 constexpr int kBusy = 123;           // another package manager holds the lock
 constexpr int kNoManager = 124;      // no package manager on the host
