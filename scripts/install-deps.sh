@@ -3,7 +3,7 @@
 # from Debian's archive.  Run as root.
 set -eu
 packages="cmake ninja-build g++ pkg-config libnewt-dev libslang2-dev libpopt-dev
-  libgtest-dev tmux python3 util-linux mount coreutils"
+  libgtest-dev tmux python3 util-linux mount coreutils e2fsprogs genisoimage file make binutils"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q 'install ok installed' ||

@@ -13,12 +13,21 @@ std::string shell_word(const std::string &word) {
     }
   }
   if (plain) return word;
-  std::string quoted = "'";
-  for (char c : word) {
+  return "'" + single_quoted_body(word) + "'";
+}
+
+std::string shell_path(const std::string &path) {
+  return shell_word(!path.empty() && path[0] == '-' ? "./" + path : path);
+}
+
+std::string single_quoted_body(const std::string &text) {
+  std::string body;
+  body.reserve(text.size());
+  for (char c : text) {
     if (c == '\'')
-      quoted += "'\\''";
+      body += "'\\''";
     else
-      quoted += c;
+      body += c;
   }
-  return quoted + "'";
+  return body;
 }

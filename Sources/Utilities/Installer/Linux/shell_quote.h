@@ -10,4 +10,13 @@
 /// characters stays one argument and runs nothing.
 std::string shell_word(const std::string &word);
 
+/// A path as one shell word for a command's operand: shell_word, with "./"
+/// put in front of a path that begins with "-" so that no program takes it
+/// for an option.
+std::string shell_path(const std::string &path);
+
+/// `text` for the inside of a single-quoted shell word: each "'" becomes
+/// "'\''" (close, quoted quote, reopen); everything else stays as it is.
+std::string single_quoted_body(const std::string &text);
+
 #endif  // CVN_SHELL_QUOTE_H

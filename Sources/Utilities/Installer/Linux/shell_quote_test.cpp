@@ -31,4 +31,14 @@ TEST(ShellWord, OtherWordsReachTheProgramAsOneArgumentUnchanged) {
   }
 }
 
+TEST(ShellPath, LeadingDashGetsDotSlashSoNoToolTakesItForAnOption) {
+  const struct {
+    const char *path, *word;
+  } cases[] = {
+      {"/tmp/a-b", "/tmp/a-b"},     {"rel/dir", "rel/dir"}, {"-rf", "./-rf"}, {"-", "./-"},
+      {"--help x", "'./--help x'"}, {"a b", "'a b'"},       {"", "''"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(c.word, shell_path(c.path)) << c.path;
+}
+
 }  // namespace

@@ -1,0 +1,12 @@
+// misc_host_probes.h - what the host probes decide from uname's facts.
+#ifndef CVN_MISC_HOST_PROBES_H
+#define CVN_MISC_HOST_PROBES_H
+
+/// The command whose exit code tells whether a 32-bit C library is in the
+/// dynamic linker's cache (0: it is).
+extern const char kIa32TestCommand[];
+
+/// True when the machine name is exactly "x86_64" (not merely begins so).
+bool is_x86_64_machine(const char *machine);
+
+#endif  // CVN_MISC_HOST_PROBES_H
