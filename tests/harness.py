@@ -210,16 +210,26 @@ class Medium:
         os.chmod(path, mode)
         return path
 
-    def fake(self, relative):
-        """Puts a recording fake program at `relative` (exit 0, no output)."""
-        name = os.path.basename(relative)
-        script = _FAKE_TEMPLATE % {
+    def _fake_script(self, name):
+        return _FAKE_TEMPLATE % {
             "calls": shlex.quote(self.calls_dir),
             "behaviour": shlex.quote(self.behaviour_dir),
             "name": shlex.quote(name),
             "namelen": len(name.encode()),
         }
-        return self.write(relative, script, 0o755)
+
+    def fake(self, relative):
+        """Puts a recording fake program at `relative` (exit 0, no output)."""
+        return self.write(relative, self._fake_script(os.path.basename(relative)), 0o755)
+
+    def fake_host(self, sandbox, path):
+        """Puts a recording fake program at the absolute `path` (under an
+        overlaid directory such as /usr or /etc) as `sandbox` shows the host:
+        it exists only inside the sandbox.  Its calls are recorded with this
+        medium's, and behave(path, ...) sets what it does."""
+        real = sandbox.put(path, self._fake_script(os.path.basename(path)))
+        os.chmod(real, 0o755)
+        return real
 
     def fake_all(self, license_text="Sample license.\n", manifest="name=sample\n"):
         """A medium of fakes: backend, the three scripts, LICENSE and Manifest."""

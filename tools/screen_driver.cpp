@@ -41,6 +41,19 @@
 //       Next button below; the result is the current entry's id.
 //   radiolist HEIGHT WIDTH CURRENT ID=NAME... listGrid likewise; the result is
 //       the selected entry's id, -1 when none is selected.
+//
+// Screens of the server products' installers (the result as the function
+// gives it back):
+//   xen                     ask_xen_installation; the result is the value it
+//                           stored (0 entire server, 1 Xen virtual machines
+//                           only).  A cancel ends the driver with 10.
+//   removefinish CHECKBOX_SELECT SHOW_REBOOT REBOOT_IS_DEFAULT
+//                           show_remove_finish_screen; also "checkbox=N".
+// and the checks that ask questions, run in the working directory, which
+// must hold the medium's check programs ("./InstallationCheck",
+// "installer/conflict_check", ...):
+//   running                 check_running_corvane
+//   conflicts               check_conflicts; also "action=N" afterwards
 #include <libintl.h>
 
 #include <clocale>
@@ -51,8 +64,10 @@
 #include <string>
 #include <vector>
 
+#include "cvninstall.h"
 #include "install.h"
 #include "instnewt.h"
+#include "misc.h"
 #include "newt_form.h"
 #include "product.h"
 
@@ -254,6 +269,20 @@ void run_screen(const std::string &name, const Args &args) {
     print_result(scrFinishedWithCheckBox(args.text(0), args.text(1), args.text(2), &checkbox,
                                          args.number(4), args.number(5)));
     std::fprintf(out, "checkbox=%d\n", checkbox);
+  } else if (name == "xen") {
+    int is_xen = -1;
+    ask_xen_installation(&is_xen);
+    print_result(is_xen);
+  } else if (name == "removefinish") {
+    args.need(3);
+    int checkbox = args.number(0);
+    print_result(show_remove_finish_screen(&checkbox, args.number(1), args.number(2)));
+    std::fprintf(out, "checkbox=%d\n", checkbox);
+  } else if (name == "running") {
+    print_result(check_running_corvane());
+  } else if (name == "conflicts") {
+    print_result(check_conflicts());
+    std::fprintf(out, "action=%d\n", static_cast<int>(action));
   } else if (name == "row") {
     print_result(run_row(args));
   } else if (name == "listbox" || name == "radiolist") {
