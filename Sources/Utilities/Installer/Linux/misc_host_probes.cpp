@@ -9,18 +9,18 @@
 
 #include "misc.h"
 
-// Lists the linker cache's libc entries, takes the path after "=>" of each
-// and asks file(1), following links, whether any is a 32-bit ELF file.
-const char kIa32TestCommand[] =
-    "PATH=/sbin:/usr/sbin${PATH:+:$PATH} ;  file -L "
-    "`ldconfig -p | grep \"/libc\\.so\" | sed -e 's/^.* => //'`"
-    " 2>/dev/null | grep -q 'ELF 32-bit'";
-
 bool is_x86_64_machine(const char *machine) {
   return machine != nullptr && std::strcmp(machine, "x86_64") == 0;
 }
 
 namespace {
+// Lists the linker cache's libc entries, takes the path after "=>" of each
+// and asks file(1), following links, whether any is a 32-bit ELF file.
+constexpr char kIa32TestCommand[] =
+    "PATH=/sbin:/usr/sbin${PATH:+:$PATH} ;  file -L "
+    "`ldconfig -p | grep \"/libc\\.so\" | sed -e 's/^.* => //'`"
+    " 2>/dev/null | grep -q 'ELF 32-bit'";
+
 bool machine_is_x86_64() {
   struct utsname host;
   return uname(&host) == 0 && is_x86_64_machine(host.machine);

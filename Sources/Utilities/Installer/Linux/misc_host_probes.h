@@ -2,10 +2,6 @@
 #ifndef CVN_MISC_HOST_PROBES_H
 #define CVN_MISC_HOST_PROBES_H
 
-/// The command whose exit code tells whether a 32-bit C library is in the
-/// dynamic linker's cache (0: it is).
-extern const char kIa32TestCommand[];
-
 /// True when the machine name is exactly "x86_64" (not merely begins so).
 bool is_x86_64_machine(const char *machine);
 
