@@ -120,6 +120,10 @@ class ProgressBar(RunnerTerminalTestCase):
         self.start_driver("progress", run)
         self.term.wait_for("installing")
         values, screen = self.bar_values("Runs finished")
+        # The window opens at 0 before the first line arrives; on a busy
+        # machine that moment can be on the screen long enough to be seen.
+        if values[:1] == [0]:
+            values = values[1:]
         self.assertEqual([10, 50, 100], values)
         self.assertNotIn("installing", screen)
         self.assertNotIn("%", screen)

@@ -11,6 +11,8 @@
 #include "i18n.h"
 #include "instnewt.h"
 #include "misc.h"
+#include "misc_signals.h"
+#include "newt_terminal.h"
 
 int main(int argc, char **argv) {
   progName = argv[0];
@@ -38,15 +40,17 @@ int main(int argc, char **argv) {
   if (log_path == nullptr) log_path = strdup(DEFAULT_LOG_PATH);
   if (help) usage(0);
   check_root(progName);
+  install_signal_handlers();
 
   write_log("\n\n%s %s Installer started.\n", PRODUCT_NAME, PRODUCT_VERSION);
+  acquire_instance_lock();
   if (unattended) {
     write_log("Unattended install mode.\n");
   } else {
+    // Nothing has changed yet: without a terminal the run ends here.
+    require_usable_terminal();
     setup_console_level();
-    newtInit();
-    newtCls();
-    innewt = 1;
+    start_text_ui();
     show_header();
   }
   setenv("CVN_WRAPPER_LIBREPO", "", 1);
@@ -57,7 +61,7 @@ int main(int argc, char **argv) {
   show_finish_screen(action, 0, 0);
 
   if (innewt) {
-    newtFinished();
+    end_text_ui();
     restore_console_level();
   }
   return 0;

@@ -71,7 +71,12 @@ int install_full() {
                 get_action_name(action));
   progress.data = winSimpleProgress(title);
   run_installation();
-  std::free(progress.data);
+  // The placeholder's form is destroyed before its record goes, so that
+  // nothing of it outlives the run.
+  if (auto *placeholder = static_cast<progWinData *>(progress.data); placeholder != nullptr) {
+    newtFormDestroy(placeholder->form);
+    std::free(placeholder);
+  }
   progress.data = nullptr;
   return 1;
 }

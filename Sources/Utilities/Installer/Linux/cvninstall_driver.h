@@ -25,6 +25,20 @@ void parseCmdLine(int argc, const char **argv);
 char *getProgPath(const char *progName);
 /// Returns for root; otherwise prints the refusal and ends the run with 2.
 void check_root(const char *prog_name);
+/// Takes the lock INSTANCE_LOCK_PATH for the rest of the run; ends the run
+/// with 1 when another installer holds it.
+void acquire_instance_lock();
+/// Result of try_instance_lock: the open, locked file, or why there is none.
+struct InstanceLock {
+  enum State { kHeld, kBusy, kUnavailable } state;
+  int fd;     ///< the locked file while kHeld, else -1
+  int error;  ///< errno when kUnavailable
+};
+/// Opens `path` (close-on-exec: no command inherits it) and locks it without
+/// waiting; with the lock, writes the process id into the file.
+InstanceLock try_instance_lock(const char *path);
+/// The process id that the holder of `path` wrote, or 0 when unknown.
+long instance_lock_holder(const char *path);
 
 // Checks before installing.
 void check_restrictions();

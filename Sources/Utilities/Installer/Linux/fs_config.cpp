@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "misc.h"
+#include "misc_command.h"
 #include "shell_quote.h"
 
 std::string bre_literal(const std::string &text, char delimiter) {
@@ -52,5 +53,5 @@ int set_param(const char *conf, const char *var, const char *val) {
     write_log("set_param: %s not changed: the name or value holds a line break\n", conf);
     return -1;
   }
-  return std::system(command->c_str());
+  return run_shell_command(command->c_str());
 }

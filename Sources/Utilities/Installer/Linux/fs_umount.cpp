@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "misc.h"
+#include "misc_command.h"
 #include "shell_commands.h"
 
 void do_umount(const char *cmd, const char *rpmdir) {
@@ -10,6 +11,6 @@ void do_umount(const char *cmd, const char *rpmdir) {
   const std::string command = umount_command(cmd, mount_point ? mount_point : "/mnt/cdrom");
   std::free(mount_point);
   // Everything goes to /dev/null; the command's result is of no use here.
-  const int ignored = std::system(command.c_str());
+  const int ignored = run_shell_command(command.c_str());
   (void)ignored;
 }

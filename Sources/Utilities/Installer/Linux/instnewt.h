@@ -167,7 +167,8 @@ typedef struct progWinData_t {
     int len;
 } progWinData;
 
-/** The progress placeholder: a new zeroed record (free it) with the text UI;
+/** The progress placeholder: a new zeroed record with the text UI, whose
+ *  `form` the caller destroys (newtFormDestroy) before freeing the record;
  *  otherwise prints `title` and returns NULL. */
 progWinData *winSimpleProgress(const char *title);
 

@@ -3,11 +3,19 @@
 #ifndef CVN_MISC_COMMAND_H
 #define CVN_MISC_COMMAND_H
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <memory>
 
-/// A command started through the shell with its standard output readable;
-/// the command is waited for exactly once, by close() or on destruction.
+/// A command started through the shell (/bin/sh -c) with its standard
+/// output readable, like popen(cmd, "r"), and in addition:
+///  - the command leads a process group of its own, which a stop signal of
+///    the installer reaches as a whole (see misc_signals.h);
+///  - while the text UI runs, the command reads nothing from the terminal
+///    (standard input is /dev/null) and its error output goes to the log, so
+///    that nothing it prints lands on the screen.
+/// The command is waited for exactly once, by close() or on destruction.
 /// The stream reads through a buffer as large as a pipe's default capacity:
 /// a backend's output is read with far fewer system calls than through the
 /// default buffer of one page.
@@ -15,31 +23,28 @@ class CommandPipe {
  public:
   static constexpr std::size_t kBufferSize = 64 * 1024;
 
-  explicit CommandPipe(const char *cmd) : file_(popen(cmd, "r")) {
-    if (file_ != nullptr) {
-      buffer_ = std::make_unique<char[]>(kBufferSize);
-      std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
-    }
-  }
-  ~CommandPipe() {
-    if (file_ != nullptr) pclose(file_);
-  }
+  explicit CommandPipe(const char *cmd);
+  ~CommandPipe() { close(); }
   CommandPipe(const CommandPipe &) = delete;
   CommandPipe &operator=(const CommandPipe &) = delete;
 
   /// The output stream; nullptr when the command could not be started.
   FILE *get() const { return file_; }
-  /// Waits for the command: its wait status, or -1 when waiting failed.
-  int close() {
-    FILE *file = file_;
-    file_ = nullptr;
-    return file != nullptr ? pclose(file) : -1;
-  }
+  /// Closes the stream and waits for the command: its wait status, or -1
+  /// when it was not started or waiting failed.
+  int close();
 
  private:
-  FILE *file_;
+  FILE *file_ = nullptr;
+  pid_t pid_ = -1;
   std::unique_ptr<char[]> buffer_;  // released after the stream is closed
 };
+
+/// Runs `cmd` through the shell like system(3), with the same process group,
+/// terminal and error-output rules as CommandPipe; the command's standard
+/// output also goes to the log while the text UI runs.  Returns the wait
+/// status, or -1 when the command could not be started or waited for.
+int run_shell_command(const char *cmd);
 
 /// How a finished command ended, decoded from its wait status.
 struct CommandEnd {

@@ -14,6 +14,7 @@
 #include "instnewt.h"
 #include "misc.h"
 #include "misc_command.h"
+#include "misc_signals.h"
 
 namespace {
 
@@ -27,6 +28,9 @@ class IndicatorThread {
  public:
   IndicatorThread(progress_thread_fn routine, progress_func_arg *record) : record_(record) {
     std::atomic_ref<int>(record_->is_running).store(1);
+    // The thread starts with the stop signals blocked: their handler runs on
+    // the main thread, never beside it on the thread that draws.
+    BlockedStopSignals blocked;
     const int rc = pthread_create(&thread_, nullptr, routine, record_);
     if (rc != 0)
       write_log("can't start thread: %s\n", std::strerror(rc));

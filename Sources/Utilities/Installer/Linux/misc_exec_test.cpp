@@ -10,6 +10,7 @@
 
 #include "instnewt.h"
 #include "misc.h"
+#include "misc_command.h"
 #include "test_runner_log.h"
 
 namespace {
@@ -186,3 +187,48 @@ TEST(WinStatus, WithoutTextUiPrintsTheTextThenDone) {
 }
 
 }  // namespace
+
+namespace {
+// Sets innewt for one scope, as if the text UI ran (no screen is drawn by
+// the calls these tests make).
+struct TextUiFlag {
+  explicit TextUiFlag(int value) : saved(innewt) { innewt = value; }
+  ~TextUiFlag() { innewt = saved; }
+  int saved;
+};
+}  // namespace
+
+// What a command finds around it: a process group of its own (a stop signal
+// reaches all of it), and, while the text UI runs, no terminal to read and
+// its error output in the log instead of on the screen.
+TEST(CommandChild, ProcessGroupInputAndErrorOutputByMode) {
+  const char *probe =
+      "pid=$$; pgid=$(cut -d' ' -f5 /proc/$$/stat); [ \"$pid\" = \"$pgid\" ] && echo own-group; "
+      "readlink /proc/$$/fd/0; echo from-stderr >&2";
+  for (const int text_ui : {0, 1}) {
+    SCOPED_TRACE(text_ui);
+    TextUiFlag flag(text_ui);
+    TestLog log;
+    Output out;
+    ASSERT_EQ(0, execCmd2(probe, &out.text));
+    const std::string output = out.text != nullptr ? out.text : "";
+    EXPECT_NE(std::string::npos, output.find("own-group\n")) << output;
+    const bool stdin_is_null = output.find("/dev/null\n") != std::string::npos;
+    const bool stderr_in_log = log.text().find("from-stderr\n") != std::string::npos;
+    if (text_ui) {
+      EXPECT_TRUE(stdin_is_null) << output;
+      EXPECT_TRUE(stderr_in_log) << log.text();
+    } else {
+      EXPECT_FALSE(stderr_in_log) << log.text();
+    }
+  }
+}
+
+// The shell file operations' commands: while the text UI runs, neither of
+// their output streams reaches the screen.
+TEST(CommandChild, ShellCommandOutputGoesToTheLogDuringTheTextUi) {
+  TextUiFlag flag(1);
+  TestLog log;
+  EXPECT_EQ(3 << 8, run_shell_command("echo out; echo err >&2; exit 3"));
+  EXPECT_NE(std::string::npos, log.text().find("out\nerr\n")) << log.text();
+}

@@ -12,6 +12,8 @@
 
 #include "instnewt.h"
 #include "misc.h"
+#include "misc_signals.h"
+#include "newt_terminal.h"
 
 namespace {
 // The setting as it was before setup_console_level, valid once
@@ -49,20 +51,23 @@ void setup_console_level(void) {
     write_log("Failed to setup console printk level.\n");
     return;
   }
-  int lowered[4] = {lowered_console_level(current), current[1], current[2], current[3]};
-  write_console_levels(kPrintkPath, lowered);  // a refused write is not reported
+  // Saved, and known to the stop signals' handler, before it is lowered.
   std::copy(current, current + 4, console_levels);
   console_levels_saved = true;
+  track_console_levels(console_levels);
+  int lowered[4] = {lowered_console_level(current), current[1], current[2], current[3]};
+  write_console_levels(kPrintkPath, lowered);  // a refused write is not reported
 }
 
 void restore_console_level(void) {
   if (!console_levels_saved) return;
   write_console_levels(kPrintkPath, console_levels);
+  forget_console_levels();
 }
 
 void insExit(int errcode) {
   if (innewt) {
-    newtFinished();
+    end_text_ui();
     restore_console_level();
   }
   write_log("Exiting with code %d\n", errcode);

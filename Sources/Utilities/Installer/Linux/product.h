@@ -13,6 +13,8 @@
 // The medium's manifest, relative to the working directory.
 #define MEDIUM_MANIFEST "Manifest"
 #define DEFAULT_LOG_PATH "/var/log/corvane-mc-install.log"
+// Held by the running installer: a second one refuses to start.
+#define INSTANCE_LOCK_PATH "/run/lock/corvane-mc-install.lock"
 // gettext domain of every translated text.
 #define TEXT_DOMAIN "install"
 
