@@ -145,6 +145,9 @@ extern "C" void on_stop_signal(int sig) {
   bool killed = false;
   if (pid > 0) {
     kill(-pid, sig);
+    // A stopped process (one that read the terminal from the background,
+    // say) takes the signal only once it runs again.
+    kill(-pid, SIGCONT);
     killed = wait_for_command(pid);
   }
   if (ui_tracked.load()) {
