@@ -1,9 +1,12 @@
 #!/bin/sh
 # Installs every package that building, testing and running the demo need,
-# from Debian's archive.  Run as root.
+# from Debian's archive.  Run as root.  clang 14 with its sanitizer and
+# libFuzzer runtimes builds the fuzz targets; llvm-14 brings the symbolizer
+# that turns the sanitizers' stack addresses into source lines.
 set -eu
 packages="cmake ninja-build g++ pkg-config libnewt-dev libslang2-dev libpopt-dev
-  libgtest-dev tmux python3 util-linux mount coreutils e2fsprogs genisoimage file make binutils"
+  libgtest-dev tmux python3 util-linux mount coreutils e2fsprogs genisoimage file make binutils
+  clang-14 libclang-rt-14-dev llvm-14"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q 'install ok installed' ||

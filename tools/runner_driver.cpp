@@ -21,6 +21,7 @@
 
 #include "instnewt.h"
 #include "misc.h"
+#include "misc_progress_window.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ int main(int argc, char **argv) {
       progress.message[0] = '\0';
       results.push_back(exec_with_progress(commands[part].c_str(), &progress, nullptr, 0));
     }
-    std::free(progress.data);
+    release_simple_progress(progress.data);
     progress.data = nullptr;
   }
 

@@ -10,6 +10,7 @@
 #include "i18n.h"
 #include "instnewt.h"
 #include "misc.h"
+#include "misc_progress_window.h"
 
 void run_cli_installer_parted(const char *options, const char *manifest, int num_parts,
                               int part) {
@@ -71,12 +72,7 @@ int install_full() {
                 get_action_name(action));
   progress.data = winSimpleProgress(title);
   run_installation();
-  // The placeholder's form is destroyed before its record goes, so that
-  // nothing of it outlives the run.
-  if (auto *placeholder = static_cast<progWinData *>(progress.data); placeholder != nullptr) {
-    newtFormDestroy(placeholder->form);
-    std::free(placeholder);
-  }
+  release_simple_progress(progress.data);
   progress.data = nullptr;
   return 1;
 }

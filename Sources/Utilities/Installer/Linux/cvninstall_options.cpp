@@ -53,10 +53,12 @@ void parseCmdLine(int argc, const char **argv) {
   if (rc < -1) {
     std::fprintf(stderr, _("%s: bad argument %s: %s\n"), progName,
                  poptBadOption(context, POPT_BADOPTION_NOALIAS), poptStrerror(rc));
+    poptFreeContext(context);  // after the message: the bad option's text lives in it
     usage(2);
   }
   if (const char *stray = poptGetArg(context)) {
     std::fprintf(stderr, _("%s: bad argument %s\n"), progName, stray);
+    poptFreeContext(context);
     usage(2);
   }
   if (unattended_install && unattended_remove) {
@@ -64,6 +66,7 @@ void parseCmdLine(int argc, const char **argv) {
                  _("%s: unattended installing and unattended removal cannot be performed "
                    "simultaneosly.\n"),
                  progName);
+    poptFreeContext(context);
     std::exit(2);
   }
   if (unattended_install || unattended_remove) unattended = 1;

@@ -14,4 +14,8 @@ struct ProgressWindowCalls {
 /// The calls show_progress_data makes.
 extern ProgressWindowCalls progress_window_calls;
 
+/// Releases what winSimpleProgress returned (NULL is allowed): destroys its
+/// form, then frees the record.
+void release_simple_progress(void *data);
+
 #endif  // CVN_MISC_PROGRESS_WINDOW_H

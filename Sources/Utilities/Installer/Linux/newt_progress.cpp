@@ -6,6 +6,7 @@
 
 #include "i18n.h"
 #include "instnewt.h"
+#include "misc_progress_window.h"
 #include "newt_form.h"
 
 namespace {
@@ -71,4 +72,11 @@ progWinData *winSimpleProgress(const char *title) {
   newtDrawForm(data->form);
   newtRefresh();
   return data;
+}
+
+void release_simple_progress(void *data) {
+  auto *placeholder = static_cast<progWinData *>(data);
+  if (placeholder == nullptr) return;
+  newtFormDestroy(placeholder->form);
+  std::free(placeholder);
 }
