@@ -119,4 +119,13 @@ TEST(WriteLog, DropsEntriesWithoutPathOrDirectory) {
   EXPECT_FALSE(std::filesystem::exists(dir / "no-such-dir"));
 }
 
+// A log on a full device: every write fails; the entries are lost, the run
+// is not, and the next entry is tried again.
+TEST(WriteLog, FullDeviceDropsEntriesAndGoesOn) {
+  LogTo log("/dev/full");
+  const std::string long_text(8192, 'x');
+  for (int i = 0; i < 3; ++i) write_log("entry %d: %s\n", i, long_text.c_str());
+  SUCCEED() << "no crash, no hang";
+}
+
 }  // namespace

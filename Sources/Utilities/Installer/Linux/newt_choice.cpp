@@ -3,20 +3,27 @@
 //
 // Titles and texts are handed to newt as they are, whatever their length:
 // newt copies what it keeps, so nothing is cut and no fixed buffer can
-// overflow.  A text taller than the screen runs past its bottom, as any
-// caller-made text would; callers keep their questions short.
+// overflow.  A text taller than what the screen leaves beside the title and
+// the buttons scrolls in a box of the rows that are left; the focus still
+// starts on a button, Tab reaches the text and the arrow and page keys
+// scroll it.
 #include <cstdio>
 
 #include "i18n.h"
 #include "instnewt.h"
 #include "newt_buttons.h"
+#include "newt_fit.h"
 #include "newt_form.h"
 
 namespace {
 /// Opens the question's centred window: the text reflowed at width - 2
-/// columns above the button row `btns`; returns the form holding both.
-newtComponent scrChoiseForm(const char *title, const char *text, newtGrid btns) {
-  newtComponent box = newtTextboxReflowed(-1, -1, newt_text(text), width - 2, 0, 0, 0);
+/// columns above the button row `btns`, of buttons as high as `button`;
+/// returns the form holding both.
+newtComponent scrChoiseForm(const char *title, const char *text, newtGrid btns,
+                            newtComponent button) {
+  const ReflowedText reflowed(text, width - 2, 0, 0);
+  const int other = kWindowFrameRows + placed_button_row_rows(button);
+  newtComponent box = reflowed.box(fitted_text_rows(screen_rows(), other, reflowed.rows()));
   newtGrid grid = newtCreateGrid(1, 2);
   newtGridSetField(grid, 0, 0, NEWT_GRID_COMPONENT, box, 0, 0, 0, 0, NEWT_ANCHOR_LEFT, 0);
   place_button_row(grid, 1, btns);
@@ -44,7 +51,7 @@ int scrChoise(const char *title, const char *text, int def_btn, int print_in_new
   }
   newtComponent next = nullptr, cancel = nullptr;
   newtGrid row = installButtons(width, &next, &cancel);
-  OpenForm screen(scrChoiseForm(title, text, row));
+  OpenForm screen(scrChoiseForm(title, text, row, cancel));
   newtFormSetCurrent(screen.get(), def_btn == 1 ? next : cancel);
   return run_until_answered(screen.get(), cancel, def_btn == 1);
 }
@@ -53,7 +60,7 @@ int scrChoiseRetry(const char *title, const char *text, int def_btn) {
   if (!innewt) return 1;
   newtComponent retry = nullptr, cancel = nullptr;
   newtGrid row = installButtonsWithTxt(width, &retry, &cancel, _("Retry"), _("Cancel"));
-  OpenForm screen(scrChoiseForm(title, text, row));
+  OpenForm screen(scrChoiseForm(title, text, row, cancel));
   newtFormSetCurrent(screen.get(), retry);
   return run_until_answered(screen.get(), cancel, def_btn == 1);
 }
@@ -63,7 +70,7 @@ int scrChoiseNextSkipCancel(const char *title, const char *text, int /*def_btn*/
   newtComponent next = nullptr, skip = nullptr, cancel = nullptr;
   newtGrid row =
       installButtonsNextSkipCancel(width, &next, &skip, &cancel, _("Next"), _("Skip"), _("Cancel"));
-  OpenForm screen(scrChoiseForm(title, text, row));
+  OpenForm screen(scrChoiseForm(title, text, row, cancel));
   newtFormSetCurrent(screen.get(), next);
   const newtComponent answer = newtRunForm(screen.get());
   if (answer == cancel) return 0;

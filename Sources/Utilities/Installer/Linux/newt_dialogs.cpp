@@ -6,31 +6,63 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "i18n.h"
 #include "instnewt.h"
 #include "misc.h"
+#include "newt_fit.h"
 #include "newt_form.h"
 #include "newt_format.h"
 
 namespace {
-// A text box holding `text` reflowed at `reflow_width`; its height is the
-// reflowed height, capped at `max_height` (then it scrolls), plus `extra`.
-newtComponent reflowed_textbox(const char *text, int reflow_width, int max_height, int extra) {
-  int w = 0, h = 0;
-  char *reflowed = newtReflowText(newt_text(text), reflow_width, 5, 5, &w, &h);
-  int flags = NEWT_FLAG_WRAP;
-  if (max_height > 0 && h > max_height) {
-    h = max_height;
-    flags |= NEWT_FLAG_SCROLL;
-  }
-  newtComponent box = newtTextbox(-1, -1, w, h + extra, flags);
-  newtTextboxSetText(box, reflowed);
-  std::free(reflowed);
-  return box;
+// The button bar of every dialog: `button0`, and `button1` unless it is NULL.
+newtGrid dialog_buttons(const char *button0, newtComponent *b0, const char *button1,
+                        newtComponent *b1) {
+  return newtButtonBar(newt_text(button0), b0, newt_text(button1), b1, nullptr);
 }
 
+// Rows of a dialog's window besides its texts: the frame, the button row
+// (as high as its button `b0`) and `co` (`co_rows` high) when there is one,
+// each below a blank row, and the blank row above `label1` when there is
+// one.  The bar's grid is not measured itself: newt keeps the size it
+// measured, and the bar would then be laid out wider in the window.
+int dialog_other_rows(bool has_co, int co_rows, bool has_label1, newtComponent b0) {
+  int rows = kWindowFrameRows + 1 + component_rows(b0);
+  if (has_co) rows += 1 + co_rows;
+  if (has_label1) rows += 1;
+  return rows;
+}
+
+// Lays out and runs a dialog: `text`, `co` and `text1` (each may be NULL),
+// one below the other, above the button row; 1 when `b1` ended it.
+int run_dialog(const char *caption, newtComponent text, newtComponent co, newtComponent text1,
+               newtGrid buttons, newtComponent b0, newtComponent b1, int defbutton) {
+  newtComponent form = toolkit_form();
+  newtGrid grid = newtCreateGrid(1, 4);
+  if (text)
+    newtGridSetField(grid, 0, 0, NEWT_GRID_COMPONENT, text, 0, 0, 0, 0, NEWT_ANCHOR_LEFT, 0);
+  if (co) newtGridSetField(grid, 0, 1, NEWT_GRID_COMPONENT, co, 0, 1, 0, 0, 0, 0);
+  if (text1)
+    newtGridSetField(grid, 0, 2, NEWT_GRID_COMPONENT, text1, 0, 1, 0, 0, NEWT_ANCHOR_LEFT, 0);
+  newtGridSetField(grid, 0, 3, NEWT_GRID_SUBGRID, buttons, 0, 1, 0, 0, 0, NEWT_GRID_FLAG_GROWX);
+
+  newtGridWrappedWindow(grid, newt_text(caption));
+  newtGridAddComponentsToForm(grid, form, 1);
+  newtGridFree(grid, 1);
+  OpenForm screen(form);
+
+  // The focus starts on a button also when a text scrolls (and so could
+  // take it first): Enter answers the dialog as before.
+  newtFormSetCurrent(form, (defbutton && b1) ? b1 : b0);
+  newtComponent answer = newtRunForm(form);
+  return (b1 != nullptr && answer == b1) ? 1 : 0;
+}
+
+// A one-button message: the text reflowed at `reflow_width`, scrolling past
+// 6 rows or past what the screen leaves, with `extra_row` blank rows under
+// it in its box.
 void message_dialog(const char *mess, const char *button, const char *title, int reflow_width,
                     int extra_row) {
   if (!innewt) {
@@ -38,8 +70,15 @@ void message_dialog(const char *mess, const char *button, const char *title, int
     std::fflush(stdout);
     return;
   }
-  newtComponent box = reflowed_textbox(mess, reflow_width, 6, extra_row);
-  baseDialog(title, nullptr, nullptr, box, button, nullptr, 0);
+  constexpr int kMessageRows = 6;
+  const ReflowedText text(mess, reflow_width, 5, 5);
+  const int box_rows = std::min(text.rows(), kMessageRows) + extra_row;
+  newtComponent b0 = nullptr, b1 = nullptr;
+  newtGrid buttons = dialog_buttons(button, &b0, nullptr, &b1);
+  // The box stands where a dialog's `co` does; its own rows are fitted.
+  const int other = dialog_other_rows(true, 0, false, b0);
+  newtComponent box = text.box(fitted_text_rows(screen_rows(), other, box_rows), extra_row);
+  run_dialog(title, nullptr, box, nullptr, buttons, b0, b1, 0);
 }
 }  // namespace
 
@@ -60,29 +99,20 @@ void Error(int errCode, const char *text, ...) {
 
 int baseDialog(const char *caption, const char *label, const char *label1, newtComponent co,
                const char *button0, const char *button1, int defbutton) {
-  newtComponent text = label ? reflowed_textbox(label, 60, 0, 0) : nullptr;
-  newtComponent text1 = label1 ? reflowed_textbox(label1, 60, 0, 0) : nullptr;
-
   newtComponent b0 = nullptr, b1 = nullptr;
-  newtGrid buttons = newtButtonBar(newt_text(button0), &b0, newt_text(button1), &b1, nullptr);
+  newtGrid buttons = dialog_buttons(button0, &b0, button1, &b1);
 
-  newtComponent form = toolkit_form();
-  newtGrid grid = newtCreateGrid(1, 4);
-  if (text)
-    newtGridSetField(grid, 0, 0, NEWT_GRID_COMPONENT, text, 0, 0, 0, 0, NEWT_ANCHOR_LEFT, 0);
-  if (co) newtGridSetField(grid, 0, 1, NEWT_GRID_COMPONENT, co, 0, 1, 0, 0, 0, 0);
-  if (text1)
-    newtGridSetField(grid, 0, 2, NEWT_GRID_COMPONENT, text1, 0, 1, 0, 0, NEWT_ANCHOR_LEFT, 0);
-  newtGridSetField(grid, 0, 3, NEWT_GRID_SUBGRID, buttons, 0, 1, 0, 0, 0, NEWT_GRID_FLAG_GROWX);
+  // Both texts share what the screen leaves beside `co` and the buttons.
+  std::optional<ReflowedText> text, text1;
+  if (label) text.emplace(label, 60, 5, 5);
+  if (label1) text1.emplace(label1, 60, 5, 5);
+  const int other =
+      dialog_other_rows(co != nullptr, co ? component_rows(co) : 0, label1 != nullptr, b0);
+  const RowSplit rows =
+      fitted_rows_for_two(screen_rows(), other, text ? text->rows() : 0, text1 ? text1->rows() : 0);
 
-  newtGridWrappedWindow(grid, newt_text(caption));
-  newtGridAddComponentsToForm(grid, form, 1);
-  newtGridFree(grid, 1);
-  OpenForm screen(form);
-
-  newtFormSetCurrent(form, (defbutton && b1) ? b1 : b0);
-  newtComponent answer = newtRunForm(form);
-  return (b1 != nullptr && answer == b1) ? 1 : 0;
+  return run_dialog(caption, text ? text->box(rows.first) : nullptr, co,
+                    text1 ? text1->box(rows.second) : nullptr, buttons, b0, b1, defbutton);
 }
 
 int Cancel(int /*err*/) {

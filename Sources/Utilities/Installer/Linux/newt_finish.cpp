@@ -4,12 +4,14 @@
 //
 // Titles and texts are handed to newt as they are, whatever their length:
 // newt copies what it keeps, so nothing is cut and no fixed buffer can
-// overflow.
+// overflow.  A text taller than what the screen leaves beside the title,
+// the check box and the buttons scrolls in a box of the rows that are left.
 #include <cstdio>
 
 #include "i18n.h"
 #include "instnewt.h"
 #include "newt_buttons.h"
+#include "newt_fit.h"
 #include "newt_form.h"
 
 namespace {
@@ -42,7 +44,10 @@ int run_finish(const char *title, const char *text, newtComponent checkbox, int 
                int reboot_is_default) {
   newtComponent reboot = nullptr, exit = nullptr;
   newtGrid buttons = finishButtons(kFinishWidth, &reboot, &exit, show_reboot);
-  newtComponent box = newtTextboxReflowed(-1, -1, newt_text(text), kFinishWidth - 2, 0, 0, 0);
+  const ReflowedText reflowed(text, kFinishWidth - 2, 0, 0);
+  const int other =
+      kWindowFrameRows + (checkbox ? component_rows(checkbox) : 0) + placed_button_row_rows(exit);
+  newtComponent box = reflowed.box(fitted_text_rows(screen_rows(), other, reflowed.rows()));
 
   const int rows = checkbox ? 3 : 2;
   newtGrid grid = newtCreateGrid(1, rows);

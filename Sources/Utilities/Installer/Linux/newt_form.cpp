@@ -14,6 +14,8 @@
 // the form.
 #include "newt_form.h"
 
+#include "newt_fit.h"
+
 newtComponent toolkit_form(newtComponent vert_bar, void *help_tag, int flags) {
   newtComponent form = newtForm(vert_bar, help_tag, flags);
   newtFormAddHotKey(form, NEWT_KEY_ESCAPE);
@@ -30,4 +32,9 @@ newtComponent open_grid_window(newtGrid grid, const char *title) {
 
 void place_button_row(newtGrid grid, int row, newtGrid buttons) {
   newtGridSetField(grid, 0, row, NEWT_GRID_SUBGRID, buttons, 0, 1, 0, -1, 0, NEWT_GRID_FLAG_GROWX);
+}
+
+int placed_button_row_rows(newtComponent button) {
+  // The blank row above adds one, the pad of -1 below takes one back.
+  return component_rows(button);
 }

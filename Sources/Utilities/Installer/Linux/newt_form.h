@@ -20,6 +20,13 @@ newtComponent open_grid_window(newtGrid grid, const char *title);
 /// row's own padding sets the buttons against its right edge.
 void place_button_row(newtGrid grid, int row, newtGrid buttons);
 
+/// Rows that place_button_row's row takes in its grid when its buttons are
+/// as high as `button`: the blank row above and the buttons, whose shadow
+/// row shares the row under them.  The row's grid is not measured itself:
+/// newt keeps a size it measured, and a row measured before it is placed
+/// can be laid out wider.
+int placed_button_row_rows(newtComponent button);
+
 /// Owns a screen's form and its window: destroys the form (and every
 /// component in it), then pops the window, on every way out of the screen.
 class OpenForm {
