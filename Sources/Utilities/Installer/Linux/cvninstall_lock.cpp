@@ -56,12 +56,14 @@ void acquire_instance_lock() {
     case InstanceLock::kBusy:
       break;
   }
+  // Whole sentences, so that a translation can order them as it needs.
   const long holder = instance_lock_holder(INSTANCE_LOCK_PATH);
-  const std::string who = holder > 0 ? " (" + std::string(_("process")) + " " +
-                                           std::to_string(holder) + ")"
-                                     : std::string();
+  if (holder > 0)
+    Error(1,
+          _("Another installer is already running (process %ld). Wait until it has finished, "
+            "then start this one again."),
+          holder);
   Error(1,
-        _("Another installer is already running%s. Wait until it has finished, then start "
-          "this one again."),
-        who.c_str());
+        _("Another installer is already running. Wait until it has finished, then start this "
+          "one again."));
 }

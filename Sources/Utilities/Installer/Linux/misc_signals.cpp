@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -41,8 +40,7 @@ int ui_out_fd = -1;
 std::string ui_reset;
 
 std::atomic<bool> console_tracked{false};
-char console_text[64];
-std::size_t console_length = 0;
+std::string console_text;
 
 // Which signals the handler serves: one that was ignored when the installer
 // started (nohup) stays ignored, for the installer and its commands.
@@ -157,7 +155,7 @@ extern "C" void on_stop_signal(int sig) {
   if (console_tracked.load()) {
     const int fd = open(kPrintkPath, O_WRONLY | O_CLOEXEC);
     if (fd >= 0) {
-      write_all(fd, console_text, console_length);
+      write_all(fd, console_text.data(), console_text.size());
       close(fd);
     }
   }
@@ -252,10 +250,7 @@ void forget_text_ui() { ui_tracked.store(false); }
 
 void track_console_levels(const int levels[4]) {
   console_tracked.store(false);
-  const int n = std::snprintf(console_text, sizeof console_text, "%d %d %d %d\n", levels[0],
-                              levels[1], levels[2], levels[3]);
-  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof console_text) return;
-  console_length = static_cast<std::size_t>(n);
+  console_text = console_levels_text(levels);
   console_tracked.store(true);
 }
 

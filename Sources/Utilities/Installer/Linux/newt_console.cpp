@@ -35,10 +35,15 @@ int read_console_levels(const char *path, int levels[4]) {
   return 0;
 }
 
+std::string console_levels_text(const int levels[4]) {
+  return std::to_string(levels[0]) + ' ' + std::to_string(levels[1]) + ' ' +
+         std::to_string(levels[2]) + ' ' + std::to_string(levels[3]) + '\n';
+}
+
 int write_console_levels(const char *path, const int levels[4]) {
   FILE *file = std::fopen(path, "w");
   if (file == nullptr) return -1;
-  std::fprintf(file, "%d %d %d %d\n", levels[0], levels[1], levels[2], levels[3]);
+  std::fputs(console_levels_text(levels).c_str(), file);
   const bool failed = std::fflush(file) != 0;
   return (std::fclose(file) != 0 || failed) ? -1 : 0;
 }

@@ -2,6 +2,8 @@
 #ifndef CVN_NEWT_CONSOLE_H
 #define CVN_NEWT_CONSOLE_H
 
+#include <string>
+
 /// The kernel's printk setting: console log level, default message log level,
 /// minimum console log level, default console log level.
 inline constexpr const char *kPrintkPath = "/proc/sys/kernel/printk";
@@ -9,6 +11,8 @@ inline constexpr const char *kPrintkPath = "/proc/sys/kernel/printk";
 /// Reads the four printk values from `path` into `levels`; 0 on success,
 /// -1 when the file cannot be read or does not hold four integers.
 int read_console_levels(const char *path, int levels[4]);
+/// The four values as the printk file takes them: "4 4 1 7\n".
+std::string console_levels_text(const int levels[4]);
 /// Writes the four values to `path`; 0 on success, -1 on failure.
 int write_console_levels(const char *path, const int levels[4]);
 /// The console log level while the text UI runs: the larger of 3 and the
