@@ -10,6 +10,8 @@
 #define CVN_INSTNEWT_H
 
 #include <newt.h>
+#include <stdarg.h>
+#include <stdio.h>
 
 #include "install.h"
 
@@ -75,6 +77,13 @@ newtGrid installButtonsWithTxt(int width, newtComponent *left_btn,
 /** installButtonsWithTxt with the arguments as handle, label, handle, label. */
 newtGrid installButtons3(int width, newtComponent *lbt, const char *lbt_txt,
                          newtComponent *rbt, const char *rbt_txt);
+
+/** A row of compact buttons, left to right, each one column right of the
+ *  one before it (the first one column in): (label, where to store the
+ *  button) pairs ended by a NULL label.  Labels are shown as given. */
+newtGrid newtCompactButtonBar(const char *button1, newtComponent *b1, ...);
+/** newtCompactButtonBar with the pairs after the first as a va_list. */
+newtGrid newtCompactButtonBarv(const char *button1, newtComponent *b1, va_list args);
 
 /* ---- Choice screens ------------------------------------------------------ */
 
@@ -171,6 +180,66 @@ typedef struct progWinData_t {
  *  `form` the caller destroys (newtFormDestroy) before freeing the record;
  *  otherwise prints `title` and returns NULL. */
 progWinData *winSimpleProgress(const char *title);
+
+/* ---- Package progress window --------------------------------------------- */
+
+/** Opens the package progress window titled `title`: the package in work
+ *  (name, size, summary) above a package bar and an overall bar.  Returns a
+ *  new record that the caller hands to each event and to winProgressStop;
+ *  without the text UI prints `title` and returns NULL. */
+progWinData *winProgress(const char *title);
+/** An event of a package engine, usually called through `data->f`:
+ *  1 opens the preparation bar (full value `total`), 2 closes it, 3 moves it
+ *  to `amount`; 4 a package starts (winProgressUpdate with `len`, `name`,
+ *  `size`, `summary`); 5 progress within it (winProgressUpdatePkg with
+ *  `amount`, `total`).  Other types are ignored. */
+void showProgress(int type, progWinData *data, unsigned long long amount,
+                  unsigned long long total, int len, const char *name,
+                  const char *size, const char *summary);
+/** A package of length `len` starts: the package bar goes back to 0%, the
+ *  overall bar counts the packages before it.  Without the text UI prints
+ *  `name` and a newline. */
+void winProgressUpdate(progWinData *data, int len, const char *name,
+                       const char *size, const char *summary);
+/** `amount` of `total` of the package in work is done (an amount at or
+ *  beyond the total shows 100%). */
+void winProgressUpdatePkg(progWinData *data, unsigned long long amount,
+                          unsigned long long total);
+/** Closes the window and frees the record (NULL is allowed). */
+void winProgressStop(progWinData *data);
+/** The divisor of the overall percentage: 1. */
+long long transTotalSize(void);
+
+/* ---- Package problem dialogs --------------------------------------------- */
+
+/** The report in `file` (read from its start, lines trimmed, blank lines
+ *  dropped) as a text box of at most 6 rows that scrolls beyond them.
+ *  Without the text UI prints the text and returns NULL. */
+newtComponent layoutTextFromFile(FILE *file);
+/** The dependency conflicts in `file` with "Skip", "Try again" and "Abort"
+ *  (focus on "Abort"): 1 = abort, 0 = go on; "Try again" also sets *retry
+ *  to 1.  Without the text UI prints the report and returns 0. */
+int depDialog(FILE *file, int *retry);
+/** Error dialog listing the packages of the NULL-terminated `lines` that the
+ *  medium lacks; returns when closed.  Without the text UI one line per
+ *  package on standard error. */
+void missedPackages(const char *const *lines);
+
+/* ---- Proxy credentials --------------------------------------------------- */
+
+struct auth_pair;
+/** Asks for the proxy user name and password in a window titled `title`:
+ *  0 = stored in *ret (each value cut to fit its field), -1 = cancelled,
+ *  *ret untouched.  Without the text UI: -1, with a line on standard error. */
+int getProxyUserPassInput(const char *title, struct auth_pair *ret);
+/** After a rejected login: 1 = go on without the download, 0 = check the
+ *  name and password again (the focus starts on " No ").  1 without the
+ *  text UI. */
+int WrongProxyCredentialsMessage(void);
+/** Entry filter (newtEntrySetFilter, `data` a buffer of at least 32 bytes):
+ *  a printable ASCII key typed at cursor 0..30 is stored in `data` at the
+ *  cursor and shown as "*"; other keys pass unchanged. */
+int passwdfilter(newtComponent entry, void *data, int ch, int cursor);
 
 /* ---- Screen header ------------------------------------------------------- */
 

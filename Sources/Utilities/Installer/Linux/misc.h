@@ -8,6 +8,8 @@
 #ifndef CVN_MISC_H
 #define CVN_MISC_H
 
+#include <stdio.h>
+
 #include "install.h"
 
 #ifdef __cplusplus
@@ -199,6 +201,33 @@ int check_ia32_support(void);
 /** Status: 0 when /etc/lsb-release is a regular file and the machine is
  *  x86_64, else 1. */
 int check_debian_x64(void);
+
+/* ---- Temporary files and reports ----------------------------------------- */
+
+/** A new read-write temporary file that has no name (removed at once, gone
+ *  when closed); ends the run through Error when it cannot be made. */
+FILE *openTemp(void);
+/** Exchanges what the descriptors `fd1` and `fd2` refer to; a second call
+ *  with the same pair restores both.  Nothing changes when no spare
+ *  descriptor is left. */
+void swapfd(int fd1, int fd2);
+/** The text of `file` from its first byte, each line without its leading
+ *  blanks and tabs and followed by one more newline: a new heap text owned
+ *  by the caller, or NULL without memory. */
+char *readTrimmedLines(FILE *file);
+
+/* ---- Console prompt and credentials -------------------------------------- */
+
+/** Proxy credentials as typed; each field holds a NUL-terminated text. */
+typedef struct auth_pair {
+    char userName[4096];
+    char userPassword[4096];
+} auth_pair;
+
+/** Prints `mess` (no newline added) and reads one line of standard input of
+ *  at most 4094 bytes: a new heap text without its newline, owned by the
+ *  caller; the empty text at the end of input. */
+char *read_stdin(const char *mess);
 
 #ifdef __cplusplus
 }

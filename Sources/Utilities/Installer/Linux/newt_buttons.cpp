@@ -3,7 +3,10 @@
 // first button and one column between the buttons.
 #include "newt_buttons.h"
 
+#include <algorithm>
+#include <cstdarg>
 #include <cstring>
+#include <vector>
 
 #include "i18n.h"
 #include "instnewt.h"
@@ -69,4 +72,34 @@ newtGrid installButtonsNextSkipCancel(int width, newtComponent *next_btn, newtCo
   // The constant stays 12 for three buttons, as for two.
   return button_row(button_row_pad(width, {next_label, skip_label, cancel_label}),
                     {{next_btn, next_label}, {skip_btn, skip_label}, {cancel_btn, cancel_label}});
+}
+
+newtGrid newtCompactButtonBarv(const char *button1, newtComponent *b1, va_list args) {
+  struct Pair {
+    const char *label;
+    newtComponent *handle;
+  };
+  std::vector<Pair> pairs;
+  for (Pair pair{button1, b1}; pair.label != nullptr;) {
+    pairs.push_back(pair);
+    pair.label = va_arg(args, const char *);
+    if (pair.label != nullptr) pair.handle = va_arg(args, newtComponent *);
+  }
+  // A row without buttons is one empty cell: newt has no grid of 0 columns.
+  newtGrid row = newtCreateGrid(std::max(static_cast<int>(pairs.size()), 1), 1);
+  int column = 0;
+  for (const Pair &pair : pairs) {
+    newtComponent button = newtCompactButton(-1, -1, pair.label);
+    if (pair.handle != nullptr) *pair.handle = button;
+    newtGridSetField(row, column++, 0, NEWT_GRID_COMPONENT, button, 1, 0, 0, 0, 0, 0);
+  }
+  return row;
+}
+
+newtGrid newtCompactButtonBar(const char *button1, newtComponent *b1, ...) {
+  va_list args;
+  va_start(args, b1);
+  newtGrid row = newtCompactButtonBarv(button1, b1, args);
+  va_end(args);
+  return row;
 }

@@ -1,0 +1,194 @@
+// The package progress window: the package in work (name, size, summary),
+// a package bar and an overall bar, each with its percentage.  It takes no
+// input; a package engine moves it through showProgress events and closes
+// it with winProgressStop.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "i18n.h"
+#include "instnewt.h"
+#include "misc_package_percent.h"
+#include "newt_form.h"
+
+namespace {
+// Width of both bars and of the block above them.
+constexpr int kBarWidth = 60;
+
+// What the window last showed.  An engine reports far more often than a
+// percentage changes; an event that changes neither bar costs no drawing.
+// One entry serves the usual single window; another record simply misses.
+struct Shown {
+  const progWinData *data = nullptr;
+  unsigned long package = 0;
+  unsigned long overall = 0;
+};
+Shown shown;
+
+// One captioned bar: the caption left, the percentage label right, on one
+// row as wide as the bar under it.
+newtGrid createScaleBar(const char *text, int width, newtComponent *scale,
+                        newtComponent *percent) {
+  if (!innewt) {
+    std::printf("%s\n", text);
+    std::fflush(stdout);
+    return nullptr;
+  }
+  const int caption_length = static_cast<int>(std::strlen(text));
+  newtGrid grid = newtCreateGrid(1, 2);
+  newtGrid caption_row = newtCreateGrid(2, 1);
+  newtComponent caption = newtTextbox(-1, -1, caption_length, 1, 0);
+  newtTextboxSetText(caption, text);
+  // A caption too long for the row starts the row instead of pushing the
+  // label over the window's frame with a negative pad.
+  const int gap = width - caption_length - 4;
+  newtGridSetField(caption_row, 0, 0, NEWT_GRID_COMPONENT, caption, 0, 0, gap > 0 ? gap : 0, 0,
+                   NEWT_ANCHOR_LEFT, 0);
+  *percent = newtLabel(-1, -1, _("  0%"));
+  newtGridSetField(caption_row, 1, 0, NEWT_GRID_COMPONENT, *percent, 0, 0, 0, 0,
+                   NEWT_ANCHOR_RIGHT, 0);
+  newtGridSetField(grid, 0, 0, NEWT_GRID_SUBGRID, caption_row, 0, 0, 0, 0, 0, 0);
+  *scale = newtScale(-1, -1, width, 100);
+  newtGridSetField(grid, 0, 1, NEWT_GRID_COMPONENT, *scale, 0, 0, 0, 0, 0, 0);
+  return grid;
+}
+
+void show_percent(newtComponent scale, newtComponent label, unsigned long percent) {
+  newtLabelSetText(label, percent_label(percent).c_str());
+  newtScaleSet(scale, percent);
+}
+
+// Width of the value column: what the block leaves beside the captions.
+int value_columns(const progWinData *data) { return kBarWidth - 1 - data->len; }
+}  // namespace
+
+long long transTotalSize(void) { return 1; }
+
+progWinData *winProgress(const char *title) {
+  const char *captions[] = {_("Name:"), _("Size:"), _("Summary:")};
+  if (!innewt) {
+    std::printf("%s\n", title);
+    std::fflush(stdout);
+    return nullptr;
+  }
+  auto *data = static_cast<progWinData *>(std::calloc(1, sizeof(progWinData)));
+  if (data == nullptr) Error(1, _("Screwed up"));
+  data->f = showProgress;
+  for (const char *caption : captions)
+    data->len = std::max(data->len, static_cast<int>(std::strlen(caption)));
+
+  newtGrid info = newtCreateGrid(2, 3);
+  newtComponent *values[] = {&data->name, &data->size, &data->summary};
+  for (int row = 0; row < 3; ++row) {
+    newtGridSetField(info, 0, row, NEWT_GRID_COMPONENT, newtLabel(-1, -1, captions[row]), 0, 0, 1,
+                     0, NEWT_ANCHOR_LEFT, 0);
+    *values[row] = row < 2 ? newtLabel(-1, -1, "")
+                           : newtTextbox(-1, -1, std::max(value_columns(data), 1), 2,
+                                         NEWT_FLAG_WRAP);
+    newtGridSetField(info, 1, row, NEWT_GRID_COMPONENT, *values[row], 0, 0, 0, 0,
+                     NEWT_ANCHOR_LEFT, NEWT_GRID_FLAG_GROWY);
+  }
+  newtGrid grid = newtCreateGrid(1, 3);
+  newtGridSetField(grid, 0, 0, NEWT_GRID_SUBGRID, info, 0, 0, 0, 0, 0, 0);
+  newtGridSetField(grid, 0, 1, NEWT_GRID_SUBGRID,
+                   createScaleBar(_("Package progress"), kBarWidth, &data->pkgscale,
+                                  &data->pkgpercent),
+                   0, 1, 0, 0, 0, 0);
+  newtGridSetField(grid, 0, 2, NEWT_GRID_SUBGRID,
+                   createScaleBar(_("Overall progress"), kBarWidth, &data->totalscale,
+                                  &data->totalpercent),
+                   0, 1, 0, 0, 0, 0);
+  newtGridWrappedWindow(grid, newt_text(title));
+  data->form = newtForm(nullptr, nullptr, 0);
+  newtGridAddComponentsToForm(grid, data->form, 1);
+  newtGridFree(grid, 1);
+  newtDrawForm(data->form);
+  newtRefresh();
+  shown = {data, 0, 0};
+  return data;
+}
+
+void showProgress(int type, progWinData *data, unsigned long long amount,
+                  unsigned long long total, int len, const char *name, const char *size,
+                  const char *summary) {
+  switch (type) {
+    case 1:
+      prepStart(static_cast<long long>(total), _("Preparing to install"));
+      break;
+    case 2:
+      prepStop();
+      break;
+    case 3:
+      prepUpdate(static_cast<long long>(amount));
+      break;
+    case 4:
+      winProgressUpdate(data, len, name, size, summary);
+      break;
+    case 5:
+      winProgressUpdatePkg(data, amount, total);
+      break;
+    default:
+      break;
+  }
+}
+
+void winProgressUpdate(progWinData *data, int len, const char *name, const char *size,
+                       const char *summary) {
+  if (!innewt) {
+    std::printf("%s\n", name ? name : "");
+    std::fflush(stdout);
+    return;
+  }
+  if (data == nullptr) return;  // no window to draw in
+  show_percent(data->pkgscale, data->pkgpercent, 0);
+  data->curSize += data->oldSize;
+  // A negative length is no length: it would otherwise count as 2^64 - n.
+  data->oldSize = len > 0 ? static_cast<unsigned long long>(len) : 0;
+  const unsigned long overall = overall_percent(
+      data->curSize, 0, 0, static_cast<std::uint64_t>(transTotalSize()));
+  show_percent(data->totalscale, data->totalpercent, overall);
+
+  // Name and size are cut to their column, so that a long one stays inside
+  // the window's frame.
+  const int columns = value_columns(data);
+  newtLabelSetText(data->name, cut_to_columns(name, columns).c_str());
+  newtLabelSetText(data->size, cut_to_columns(size, columns).c_str());
+
+  // The summary is drawn over its cell by a form of its own and stays on
+  // the screen until the next package's summary is drawn over it.
+  newtComponent form = newtForm(nullptr, nullptr, 0);
+  newtComponent text =
+      newtTextbox(data->len + 2, 3, std::max(columns - 1, 1), 2, NEWT_FLAG_WRAP);
+  newtTextboxSetText(text, summary ? summary : "");
+  newtFormAddComponent(form, text);
+  newtDrawForm(form);
+  newtRefresh();
+  newtFormDestroy(form);
+  shown = {data, 0, overall};
+}
+
+void winProgressUpdatePkg(progWinData *data, unsigned long long amount, unsigned long long total) {
+  if (!innewt || data == nullptr) return;
+  const unsigned long package = package_percent(amount, total);
+  const unsigned long overall = overall_percent(data->curSize, data->oldSize, package,
+                                                static_cast<std::uint64_t>(transTotalSize()));
+  const bool known = shown.data == data;
+  if (known && shown.package == package && shown.overall == overall) return;
+  if (!known || shown.package != package) show_percent(data->pkgscale, data->pkgpercent, package);
+  if (!known || shown.overall != overall)
+    show_percent(data->totalscale, data->totalpercent, overall);
+  newtRefresh();
+  shown = {data, package, overall};
+}
+
+void winProgressStop(progWinData *data) {
+  if (data == nullptr) return;
+  if (shown.data == data) shown = {};
+  newtFormDestroy(data->form);
+  // Without the text UI (ended while the window was open) there is no
+  // window left to remove; the record is freed all the same.
+  if (innewt) newtPopWindow();
+  std::free(data);
+}

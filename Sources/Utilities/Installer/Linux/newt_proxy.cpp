@@ -1,0 +1,89 @@
+// The proxy login: the credentials form, the question after a rejected
+// login, and an entry filter that shows typed characters as asterisks.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "i18n.h"
+#include "instnewt.h"
+#include "misc.h"
+#include "newt_form.h"
+
+namespace {
+// Copies `value` into a field of auth_pair: at most size - 1 bytes, cut at a
+// character boundary (never inside a UTF-8 sequence), always terminated.
+template <std::size_t N>
+void copy_field(char (&field)[N], const char *value) {
+  std::size_t length = value ? std::strlen(value) : 0;
+  if (length > N - 1) {
+    length = N - 1;
+    // Back up over continuation bytes (10xxxxxx) to the start of the
+    // character that did not fit.
+    while (length > 0 && (static_cast<unsigned char>(value[length]) & 0xC0) == 0x80) --length;
+  }
+  if (length > 0) std::memcpy(field, value, length);
+  field[length] = '\0';
+}
+
+// A caption and its entry side by side; the entry `gap` columns right of
+// the caption.
+newtGrid entry_row(newtComponent caption, newtComponent entry, int gap) {
+  newtGrid row = newtCreateGrid(2, 1);
+  newtGridSetField(row, 0, 0, NEWT_GRID_COMPONENT, caption, 0, 0, 0, 0, NEWT_ANCHOR_LEFT, 0);
+  newtGridSetField(row, 1, 0, NEWT_GRID_COMPONENT, entry, gap, 0, 0, 0, NEWT_ANCHOR_RIGHT, 0);
+  return row;
+}
+}  // namespace
+
+int getProxyUserPassInput(const char *title, auth_pair *ret) {
+  if (!innewt) {
+    // Nobody can type a password: the login is not given.
+    std::fprintf(stderr, "%s\n", _("Your proxy server requires authentication."));
+    std::fflush(stderr);
+    return -1;
+  }
+  constexpr int kFlags = NEWT_FLAG_SCROLL | NEWT_FLAG_RETURNEXIT;
+  const char *name_value = nullptr, *password_value = nullptr;
+  newtComponent heading = newtLabel(1, 1, _("Your proxy server requires authentication."));
+  newtComponent name_caption = newtLabel(1, 1, _("User Name:"));
+  newtComponent name = newtEntry(1, 1, "", 20, &name_value, kFlags);
+  newtComponent password_caption = newtLabel(1, 1, _("Password:"));
+  newtComponent password = newtEntry(1, 1, "", 20, &password_value, kFlags);
+  newtComponent ok = nullptr, cancel = nullptr;
+  newtGrid buttons = installButtonsWithTxt(50, &ok, &cancel, _("OK"), _("Cancel"));
+
+  newtGrid grid = newtCreateGrid(1, 4);
+  newtGridSetField(grid, 0, 0, NEWT_GRID_COMPONENT, heading, 0, 0, 0, 0, 0, 0);
+  newtGridSetField(grid, 0, 1, NEWT_GRID_SUBGRID, entry_row(name_caption, name, 2), 0, 0, 0, 0,
+                   NEWT_ANCHOR_LEFT, 0);
+  newtGridSetField(grid, 0, 2, NEWT_GRID_SUBGRID, entry_row(password_caption, password, 3), 0, 0,
+                   0, 0, NEWT_ANCHOR_LEFT, 0);
+  place_button_row(grid, 3, buttons);
+  OpenForm screen(open_grid_window(grid, title));
+
+  // The focus starts on the name entry, the first component that takes it.
+  if (newtRunForm(screen.get()) == cancel) return -1;
+  // The values live in the form: copied before it is destroyed.
+  copy_field(ret->userName, name_value);
+  copy_field(ret->userPassword, password_value);
+  return 0;
+}
+
+int WrongProxyCredentialsMessage(void) {
+  if (!innewt) return 1;  // nobody to check the name and password
+  const int no = baseDialog(
+      _("Warning"),
+      _("You entered an invalid name or password.\nDo you want to proceed without downloading a "
+        "more recent version?\n\nTo download a more recent version, click No and check the name "
+        "and password you entered."),
+      nullptr, nullptr, _(" Yes "), _(" No "), 1);
+  return no ? 0 : 1;
+}
+
+int passwdfilter(newtComponent /*entry*/, void *data, int ch, int cursor) {
+  if (cursor >= 0 && cursor <= 30 && ch >= 32 && ch <= 126) {
+    static_cast<char *>(data)[cursor] = static_cast<char>(ch);
+    return '*';
+  }
+  return ch;
+}
