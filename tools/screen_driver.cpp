@@ -42,6 +42,28 @@
 //   radiolist HEIGHT WIDTH CURRENT ID=NAME... listGrid likewise; the result is
 //       the selected entry's id, -1 when none is selected.
 //
+// Windows of package engines and downloads:
+//   pkgprogress TITLE EVENT...  winProgress, then each event, then
+//       winProgressStop; EVENT "-" reads further events from standard input,
+//       one per line, before the text UI starts.  An event is
+//       TYPE[|AMOUNT|TOTAL|LEN|NAME|SIZE|SUMMARY] (missing fields 0 or ""),
+//       given to the record's dispatcher; "nodata:EVENT" gives it no record;
+//       "pause" waits for a key (the screen between events).  The result is
+//       "done" once the window is closed.
+//   depdialog FILE RETRY        depDialog on FILE opened for reading and
+//                               positioned at its end; also "retry=N".
+//   missed [ENTRY...]           missedPackages; the result is "done".
+//   proxy TITLE                 getProxyUserPassInput on a record filled with
+//                               "untouched"; also "userName=..." and
+//                               "userPassword=..." afterwards.
+//   wrongproxy                  WrongProxyCredentialsMessage.
+//   readstdin MESS              read_stdin (use --no-newt); the result is the
+//                               text read.
+//   passwdentry                 an entry with passwdfilter in a window; the
+//                               result is the filter's buffer after Enter.
+//   compactbar LABEL...         newtCompactButtonBar in a window; the result
+//                               is the index of the button that ended it.
+//
 // Screens of the server products' installers (the result as the function
 // gives it back):
 //   xen                     ask_xen_installation; the result is the value it
@@ -180,6 +202,32 @@ std::string run_row(const Args &args) {
   return answer == right ? (left ? "1" : "0") : "?";
 }
 
+// An entry with the password filter, ended by Enter: the filter's buffer.
+std::string run_password_entry() {
+  char buffer[32] = {0};
+  const char *value = nullptr;
+  newtComponent entry = newtEntry(-1, -1, "", 40, &value, NEWT_FLAG_RETURNEXIT);
+  newtEntrySetFilter(entry, passwdfilter, buffer);
+  newtGrid grid = newtCreateGrid(1, 1);
+  newtGridSetField(grid, 0, 0, NEWT_GRID_COMPONENT, entry, 0, 0, 0, 0, 0, 0);
+  OpenForm screen(open_grid_window(grid, "Password"));
+  newtRunForm(screen.get());
+  return buffer;
+}
+
+// Up to four compact buttons in a window: the index of the one that ended it.
+std::string run_compact_bar(const Args &args) {
+  newtComponent buttons[4] = {nullptr, nullptr, nullptr, nullptr};
+  const auto label = [&](std::size_t i) { return i < args.size() ? args.text(i) : nullptr; };
+  newtGrid row = newtCompactButtonBar(label(0), &buttons[0], label(1), &buttons[1], label(2),
+                                      &buttons[2], label(3), &buttons[3], nullptr);
+  OpenForm screen(open_grid_window(row, "Compact"));
+  const newtComponent answer = newtRunForm(screen.get());
+  for (int i = 0; i < 4; ++i)
+    if (answer != nullptr && answer == buttons[i]) return std::to_string(i);
+  return answer == screen.get() ? "form" : "none";
+}
+
 // A list part of `builder` in a window with a Next button under it.
 int run_list_part(const Args &args, bool radio) {
   args.need(4);
@@ -208,6 +256,40 @@ int run_list_part(const Args &args, bool radio) {
     if (newtRadioGetCurrent(radios[i]) == radios[i]) return list.entries[i].id;
   }
   return -1;
+}
+
+// Splits `text` at `sep`.
+std::vector<std::string> split(const std::string &text, char sep) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t at; (at = text.find(sep, start)) != std::string::npos; start = at + 1)
+    parts.push_back(text.substr(start, at - start));
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
+unsigned long long event_number(const std::vector<std::string> &fields, std::size_t i) {
+  return i < fields.size() && !fields[i].empty() ? std::strtoull(fields[i].c_str(), nullptr, 10)
+                                                 : 0;
+}
+
+// Replays the events of a package progress window.
+void run_package_progress(const std::vector<std::string> &events, const char *title) {
+  progWinData *data = winProgress(title);
+  for (const std::string &word : events) {
+    if (word == "pause") {
+      if (innewt) newtWaitForKey();
+      continue;
+    }
+    const bool no_data = word.rfind("nodata:", 0) == 0;
+    const std::vector<std::string> fields = split(no_data ? word.substr(7) : word, '|');
+    const auto text = [&](std::size_t i) { return i < fields.size() ? fields[i].c_str() : ""; };
+    const int type = static_cast<int>(std::strtol(fields[0].c_str(), nullptr, 10));
+    showProgress(type, no_data ? nullptr : data, event_number(fields, 1),
+                 event_number(fields, 2),
+                 static_cast<int>(std::strtol(text(3), nullptr, 10)), text(4), text(5), text(6));
+  }
+  winProgressStop(data);
 }
 
 // Runs the screen `name`; prints its results.
@@ -283,6 +365,46 @@ void run_screen(const std::string &name, const Args &args) {
   } else if (name == "conflicts") {
     print_result(check_conflicts());
     std::fprintf(out, "action=%d\n", static_cast<int>(action));
+  } else if (name == "pkgprogress") {
+    args.need(1);
+    std::vector<std::string> events;
+    for (std::size_t i = 1; i < args.size(); ++i) events.push_back(args.text(i));
+    run_package_progress(events, args.text(0));
+    print_result("done");
+  } else if (name == "depdialog") {
+    args.need(2);
+    std::FILE *file = std::fopen(args.text(0), "r");
+    if (file == nullptr) usage(std::string("cannot read ") + args.text(0));
+    std::fseek(file, 0, SEEK_END);
+    int retry = args.number(1);
+    print_result(depDialog(file, &retry));
+    std::fprintf(out, "retry=%d\n", retry);
+    std::fclose(file);
+  } else if (name == "missed") {
+    std::vector<const char *> lines;
+    for (std::size_t i = 0; i < args.size(); ++i) lines.push_back(args.text(i));
+    lines.push_back(nullptr);
+    missedPackages(lines.data());
+    print_result("done");
+  } else if (name == "proxy") {
+    args.need(1);
+    auth_pair pair;
+    std::snprintf(pair.userName, sizeof pair.userName, "untouched");
+    std::snprintf(pair.userPassword, sizeof pair.userPassword, "untouched");
+    print_result(getProxyUserPassInput(args.text(0), &pair));
+    std::fprintf(out, "userName=%s\nuserPassword=%s\n", pair.userName, pair.userPassword);
+  } else if (name == "wrongproxy") {
+    print_result(WrongProxyCredentialsMessage());
+  } else if (name == "readstdin") {
+    args.need(1);
+    char *text = read_stdin(args.text(0));
+    print_result(text);
+    std::free(text);
+  } else if (name == "passwdentry") {
+    print_result(run_password_entry());
+  } else if (name == "compactbar") {
+    args.need(1);
+    print_result(run_compact_bar(args));
   } else if (name == "row") {
     print_result(run_row(args));
   } else if (name == "listbox" || name == "radiolist") {
@@ -325,6 +447,27 @@ int main(int argc, char **argv) {
   const std::string screen = argv[i++];
   std::vector<std::string> words;
   for (; i < argc; ++i) words.push_back(unescape(argv[i]));
+  // Events of the package progress window from standard input, read before
+  // the text UI takes the terminal.
+  if (screen == "pkgprogress") {
+    std::vector<std::string> expanded;
+    for (std::string &word : words) {
+      if (word != "-") {
+        expanded.push_back(std::move(word));
+        continue;
+      }
+      char *line = nullptr;
+      std::size_t capacity = 0;
+      ssize_t length = 0;
+      while ((length = getline(&line, &capacity, stdin)) >= 0) {
+        std::string event(line, static_cast<std::size_t>(length));
+        if (!event.empty() && event.back() == '\n') event.pop_back();
+        if (!event.empty()) expanded.push_back(unescape(event));
+      }
+      std::free(line);
+    }
+    words = std::move(expanded);
+  }
   const Args args(std::move(words));
 
   if (!log_file.empty()) log_path = log_file.data();

@@ -37,9 +37,9 @@ std::string percent_label(unsigned long percent) {
   return label;
 }
 
-std::string cut_to_columns(const char *text, int columns) {
+std::string fit_to_columns(const char *text, int columns) {
   std::string cut;
-  if (text == nullptr) return cut;
+  if (text == nullptr) text = "";
   std::mbstate_t state{};
   const char *at = text;
   std::size_t left = std::strlen(text);
@@ -61,5 +61,6 @@ std::string cut_to_columns(const char *text, int columns) {
     at += n;
     left -= n;
   }
+  if (used < columns) cut.append(static_cast<std::size_t>(columns - used), ' ');
   return cut;
 }

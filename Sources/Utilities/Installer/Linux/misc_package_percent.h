@@ -24,8 +24,9 @@ unsigned long overall_percent(std::uint64_t done, std::uint64_t current,
 std::string percent_label(unsigned long percent);
 
 /// `text` cut to at most `columns` display columns at a character boundary
-/// (as the locale's multibyte functions read it); an unreadable byte counts
-/// as one column.
-std::string cut_to_columns(const char *text, int columns);
+/// (as the locale's multibyte functions read it; an unreadable byte counts
+/// as one column) and filled up with blanks to `columns`.  A label set to
+/// it covers whatever a longer text left in its place.
+std::string fit_to_columns(const char *text, int columns);
 
 #endif  // CVN_MISC_PACKAGE_PERCENT_H

@@ -150,11 +150,12 @@ void winProgressUpdate(progWinData *data, int len, const char *name, const char 
       data->curSize, 0, 0, static_cast<std::uint64_t>(transTotalSize()));
   show_percent(data->totalscale, data->totalpercent, overall);
 
-  // Name and size are cut to their column, so that a long one stays inside
-  // the window's frame.
+  // Name and size fill their column: a long one is cut so that it stays
+  // inside the window's frame, a short one covers the one before it (newt
+  // redraws only the new text's width).
   const int columns = value_columns(data);
-  newtLabelSetText(data->name, cut_to_columns(name, columns).c_str());
-  newtLabelSetText(data->size, cut_to_columns(size, columns).c_str());
+  newtLabelSetText(data->name, fit_to_columns(name, columns).c_str());
+  newtLabelSetText(data->size, fit_to_columns(size, columns).c_str());
 
   // The summary is drawn over its cell by a form of its own and stays on
   // the screen until the next package's summary is drawn over it.
