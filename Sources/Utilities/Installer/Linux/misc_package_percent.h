@@ -8,7 +8,9 @@
 
 /// Percentage of the package in work: amount × 100 ÷ max(amount, total),
 /// so an amount at or beyond the total shows 100.  0 of 0 is a package with
-/// nothing to do, hence done: 100.
+/// nothing to do, hence done: 100.  Amounts beyond 2^64 / 100 are divided
+/// before they are multiplied: the result may then be one too high, never
+/// above 100.
 unsigned long package_percent(std::uint64_t amount, std::uint64_t total);
 
 /// Overall percentage: (done × 100 + current × package) ÷ divisor, where

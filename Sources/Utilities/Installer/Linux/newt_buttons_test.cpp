@@ -138,4 +138,29 @@ TEST(ButtonRows, CancelAloneWhenNextIsNull) {
   EXPECT_EQ(place_row(row, {cancel}), (std::vector<Placed>{{1, 11}}));
 }
 
+TEST(CompactButtonRow, EachButtonOneColumnRightOfTheOneBefore) {
+  newtComponent one = nullptr, two = nullptr, three = nullptr;
+  newtGrid row = newtCompactButtonBar("One", &one, "Two", &two, "Three", &three, nullptr);
+  ASSERT_NE(one, nullptr);
+  ASSERT_NE(two, nullptr);
+  ASSERT_NE(three, nullptr);
+  int w = 0, h = 0;
+  newtGridGetSize(row, &w, &h);
+  // A compact button is its label and 3 columns: "<", ">" and a blank.
+  EXPECT_EQ(w, (1 + 6) + (1 + 6) + (1 + 8));
+  EXPECT_EQ(h, 1);
+  EXPECT_EQ(place_row(row, {one, two, three}), (std::vector<Placed>{{1, 6}, {8, 6}, {15, 8}}));
+}
+
+TEST(CompactButtonRow, SingleButtonAndNoButton) {
+  newtComponent only = nullptr;
+  newtGrid row = newtCompactButtonBar("Only", &only, nullptr);
+  EXPECT_EQ(place_row(row, {only}), (std::vector<Placed>{{1, 7}}));
+  newtGrid empty = newtCompactButtonBar(nullptr, nullptr, nullptr);
+  int w = -1, h = -1;
+  newtGridGetSize(empty, &w, &h);
+  EXPECT_EQ(w, 0);
+  newtGridFree(empty, 1);
+}
+
 }  // namespace
