@@ -45,7 +45,9 @@ class InstalledTree(unittest.TestCase):
                      "write_log", "execCmd", "Error", "insExit", "scrChoise", "install_full",
                      "run_cli_installer_parted", "check_running_corvane", "check_conflicts",
                      "ask_xen_installation", "get_cd_dev", "set_param", "check_kernel_sources",
-                  "get_action_name", "check_file")
+                  "get_action_name", "check_file", "winProgress", "showProgress",
+                  "transTotalSize", "depDialog", "missedPackages", "openTemp", "swapfd",
+                  "getProxyUserPassInput", "read_stdin", "passwdfilter", "newtCompactButtonBar")
         self.assertEqual([], [name for name in wanted if name not in names])
 
     def test_pkg_config_names_the_static_dependencies(self):
