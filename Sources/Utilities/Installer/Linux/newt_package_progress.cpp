@@ -3,6 +3,7 @@
 // input; a package engine moves it through showProgress events and closes
 // it with winProgressStop.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,26 @@ struct Shown {
   unsigned long overall = 0;
 };
 Shown shown;
+
+// Sending the screen to the terminal costs several times more than drawing
+// it in memory.  Within a package the bars are always drawn, but sent at
+// most once per interval while events come faster than that; a package's
+// start and its 100% are sent at once, and so is any change after a quiet
+// interval.  The terminal therefore lags behind only while events arrive
+// within the interval, by what they moved, and any later refresh (the next
+// event, the next window, newtWaitForKey) shows the bars as drawn.
+constexpr std::chrono::milliseconds kRefreshInterval{20};
+std::chrono::steady_clock::time_point last_refresh;
+
+void refresh_now() {
+  newtRefresh();
+  last_refresh = std::chrono::steady_clock::now();
+}
+
+void refresh_paced(bool at_once) {
+  if (at_once || std::chrono::steady_clock::now() - last_refresh >= kRefreshInterval)
+    refresh_now();
+}
 
 // One captioned bar: the caption left, the percentage label right, on one
 // row as wide as the bar under it.
@@ -105,7 +126,7 @@ progWinData *winProgress(const char *title) {
   newtGridAddComponentsToForm(grid, data->form, 1);
   newtGridFree(grid, 1);
   newtDrawForm(data->form);
-  newtRefresh();
+  refresh_now();
   shown = {data, 0, 0};
   return data;
 }
@@ -165,7 +186,7 @@ void winProgressUpdate(progWinData *data, int len, const char *name, const char 
   newtTextboxSetText(text, summary ? summary : "");
   newtFormAddComponent(form, text);
   newtDrawForm(form);
-  newtRefresh();
+  refresh_now();
   newtFormDestroy(form);
   shown = {data, 0, overall};
 }
@@ -180,7 +201,7 @@ void winProgressUpdatePkg(progWinData *data, unsigned long long amount, unsigned
   if (!known || shown.package != package) show_percent(data->pkgscale, data->pkgpercent, package);
   if (!known || shown.overall != overall)
     show_percent(data->totalscale, data->totalpercent, overall);
-  newtRefresh();
+  refresh_paced(package == 100);
   shown = {data, package, overall};
 }
 
