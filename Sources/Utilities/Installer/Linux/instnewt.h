@@ -236,9 +236,11 @@ int getProxyUserPassInput(const char *title, struct auth_pair *ret);
  *  name and password again (the focus starts on " No ").  1 without the
  *  text UI. */
 int WrongProxyCredentialsMessage(void);
-/** Entry filter (newtEntrySetFilter, `data` a buffer of at least 32 bytes):
- *  a printable ASCII key typed at cursor 0..30 is stored in `data` at the
- *  cursor and shown as "*"; other keys pass unchanged. */
+/** Entry filter for a password (newtEntrySetFilter, `data` a zeroed buffer
+ *  of at least 32 bytes): printable ASCII keys are shown as "*" and kept in
+ *  `data` as typed, at most 31 of them, NUL-terminated; Backspace, Delete,
+ *  ^D, ^K and ^U take out what they take out of the entry.  Keys beyond 31
+ *  characters and bytes beyond ASCII are refused; other keys pass. */
 int passwdfilter(newtComponent entry, void *data, int ch, int cursor);
 
 /* ---- Screen header ------------------------------------------------------- */

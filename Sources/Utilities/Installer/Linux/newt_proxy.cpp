@@ -81,9 +81,47 @@ int WrongProxyCredentialsMessage(void) {
 }
 
 int passwdfilter(newtComponent /*entry*/, void *data, int ch, int cursor) {
-  if (cursor >= 0 && cursor <= 30 && ch >= 32 && ch <= 126) {
-    static_cast<char *>(data)[cursor] = static_cast<char>(ch);
+  // The buffer holds what the entry shows as asterisks, one character for
+  // each, and follows the entry's own editing so that it keeps what the
+  // user typed: printable keys are inserted at the cursor, deletions and
+  // cuts take the same characters out.
+  constexpr int kCapacity = 31;  // characters; the NUL takes the 32nd byte
+  char *buffer = static_cast<char *>(data);
+  const int used = static_cast<int>(strnlen(buffer, kCapacity));
+  // An entry that holds more than the buffer (a text given when it was
+  // made) is not followed.
+  if (cursor < 0 || cursor > used) return ch;
+  const auto take_out = [&](int from, int count) {
+    std::memmove(buffer + from, buffer + from + count, static_cast<std::size_t>(used - from - count + 1));
+  };
+  if (ch >= 32 && ch <= 126) {
+    // A full buffer refuses the key: shown in clear it would give part of
+    // the password away, and it could not be kept.
+    if (used >= kCapacity) return 0;
+    std::memmove(buffer + cursor + 1, buffer + cursor, static_cast<std::size_t>(used - cursor + 1));
+    buffer[cursor] = static_cast<char>(ch);
     return '*';
+  }
+  // Bytes of characters beyond ASCII are refused for the same reason.
+  if (ch >= 128 && ch <= 255) return 0;
+  switch (ch) {
+    case NEWT_KEY_BKSPC:
+    case 127:
+    case '\b':
+      if (cursor > 0) take_out(cursor - 1, 1);
+      break;
+    case NEWT_KEY_DELETE:
+    case '\004':  // ^D
+      if (cursor < used) take_out(cursor, 1);
+      break;
+    case '\013':  // ^K: everything from the cursor on
+      buffer[cursor] = '\0';
+      break;
+    case '\025':  // ^U: everything before the cursor
+      take_out(0, cursor);
+      break;
+    default:
+      break;
   }
   return ch;
 }
