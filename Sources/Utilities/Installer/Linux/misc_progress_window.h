@@ -14,6 +14,9 @@ struct ProgressWindowCalls {
 /// The calls show_progress_data makes.
 extern ProgressWindowCalls progress_window_calls;
 
+/// Whether the preparation bar (prepStart) is open.
+bool preparation_bar_open();
+
 /// Releases what winSimpleProgress returned (NULL is allowed): destroys its
 /// form, then frees the record.
 void release_simple_progress(void *data);

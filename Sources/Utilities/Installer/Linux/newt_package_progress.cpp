@@ -12,6 +12,7 @@
 #include "i18n.h"
 #include "instnewt.h"
 #include "misc_package_percent.h"
+#include "misc_progress_window.h"
 #include "newt_form.h"
 
 namespace {
@@ -81,6 +82,15 @@ void show_percent(newtComponent scale, newtComponent label, unsigned long percen
   newtScaleSet(scale, percent);
 }
 
+// newt draws in the window on top and closes the window on top.  The
+// preparation bar (events 1 to 3) is a window of its own; preparing is over
+// once the package window opens, a package starts or moves, or the window
+// closes, so the bar is closed first: the package window then draws in its
+// own place and closes itself, never the bar.
+void end_preparation() {
+  if (preparation_bar_open()) prepStop();
+}
+
 // Width of the value column: what the block leaves beside the captions.
 int value_columns(const progWinData *data) { return kBarWidth - 1 - data->len; }
 }  // namespace
@@ -96,6 +106,7 @@ progWinData *winProgress(const char *title) {
   }
   auto *data = static_cast<progWinData *>(std::calloc(1, sizeof(progWinData)));
   if (data == nullptr) Error(1, _("Screwed up"));
+  end_preparation();
   data->f = showProgress;
   for (const char *caption : captions)
     data->len = std::max(data->len, static_cast<int>(std::strlen(caption)));
@@ -163,6 +174,7 @@ void winProgressUpdate(progWinData *data, int len, const char *name, const char 
     return;
   }
   if (data == nullptr) return;  // no window to draw in
+  end_preparation();
   show_percent(data->pkgscale, data->pkgpercent, 0);
   data->curSize += data->oldSize;
   // A negative length is no length: it would otherwise count as 2^64 - n.
@@ -193,6 +205,7 @@ void winProgressUpdate(progWinData *data, int len, const char *name, const char 
 
 void winProgressUpdatePkg(progWinData *data, unsigned long long amount, unsigned long long total) {
   if (!innewt || data == nullptr) return;
+  end_preparation();
   const unsigned long package = package_percent(amount, total);
   const unsigned long overall = overall_percent(data->curSize, data->oldSize, package,
                                                 static_cast<std::uint64_t>(transTotalSize()));
@@ -208,6 +221,7 @@ void winProgressUpdatePkg(progWinData *data, unsigned long long amount, unsigned
 void winProgressStop(progWinData *data) {
   if (data == nullptr) return;
   if (shown.data == data) shown = {};
+  end_preparation();
   newtFormDestroy(data->form);
   // Without the text UI (ended while the window was open) there is no
   // window left to remove; the record is freed all the same.

@@ -58,6 +58,8 @@ void prepStop(void) {
   bar.shown = false;
 }
 
+bool preparation_bar_open() { return prepForm != nullptr; }
+
 progWinData *winSimpleProgress(const char *title) {
   if (!innewt) {
     if (title != nullptr) {
