@@ -1,5 +1,5 @@
 // misc_package_percent.h - the arithmetic of the package progress window:
-// the two bars' percentages and their labels.
+// the two bars' percentages, their labels, and the values fitted to their column.
 #ifndef CVN_MISC_PACKAGE_PERCENT_H
 #define CVN_MISC_PACKAGE_PERCENT_H
 
