@@ -11,11 +11,16 @@
 #include "instnewt.h"
 #include "misc.h"
 
+namespace {
+constexpr char kTemplate[] = "/tmp/kxinstall.XXXXXX";
+}  // namespace
+
 FILE *openTemp(void) {
-  char name[] = "/tmp/kxinstall.XXXXXX";
+  char name[sizeof kTemplate];
+  std::memcpy(name, kTemplate, sizeof kTemplate);
   const int fd = mkstemp(name);
   if (fd < 0) {
-    Error(1, _("The temporary file '%s' could not be created: %s"), "/tmp/kxinstall.XXXXXX",
+    Error(1, _("The temporary file '%s' could not be created: %s"), kTemplate,
           std::strerror(errno));
   }
   FILE *file = fdopen(fd, "w+");

@@ -10,25 +10,18 @@
 #include "instnewt.h"
 #include "misc.h"
 #include "misc_report_text.h"
+#include "newt_fit.h"
 #include "newt_form.h"
 
 namespace {
 // Rows a report box or the missing-package list shows before it scrolls.
 constexpr int kListRows = 6;
 
-// A text reflowed at 60 columns (give or take 5) in a wrapping text box.
+// A text reflowed at 60 columns (give or take 5) in a wrapping text box of
+// its own rows, at most `max_rows` (0: no limit), scrolling beyond them.
 newtComponent reflowed_box(const char *text, int max_rows) {
-  int box_width = 0, box_rows = 0;
-  char *reflowed = newtReflowText(newt_text(text), 60, 5, 5, &box_width, &box_rows);
-  int flags = NEWT_FLAG_WRAP;
-  if (max_rows > 0 && box_rows > max_rows) {
-    box_rows = max_rows;
-    flags |= NEWT_FLAG_SCROLL;
-  }
-  newtComponent box = newtTextbox(-1, -1, box_width, box_rows, flags);
-  newtTextboxSetText(box, reflowed);
-  std::free(reflowed);
-  return box;
+  const ReflowedText reflowed(text, 60, 5, 5);
+  return reflowed.box(max_rows > 0 ? std::min(reflowed.rows(), max_rows) : reflowed.rows());
 }
 }  // namespace
 
@@ -63,13 +56,9 @@ int depDialog(FILE *file, int *retry) {
   if (report != nullptr)
     newtGridSetField(grid, 0, 1, NEWT_GRID_COMPONENT, report, 0, 1, 0, 0, 0, 0);
   newtGridSetField(grid, 0, 2, NEWT_GRID_SUBGRID, buttons, 0, 1, 0, 0, 0, NEWT_GRID_FLAG_GROWX);
-  newtComponent form = toolkit_form();
-  newtGridWrappedWindow(grid, newt_text(_("Dependency conflict")));
-  newtGridAddComponentsToForm(grid, form, 1);
-  newtGridFree(grid, 1);
-  OpenForm screen(form);
-  newtFormSetCurrent(form, abort);
-  const newtComponent answer = newtRunForm(form);
+  OpenForm screen(open_grid_window(grid, _("Dependency conflict")));
+  newtFormSetCurrent(screen.get(), abort);
+  const newtComponent answer = newtRunForm(screen.get());
   if (answer == abort) return 1;
   if (answer == again && retry != nullptr) *retry = 1;
   return 0;

@@ -50,14 +50,10 @@ void refresh_paced(bool at_once) {
 }
 
 // One captioned bar: the caption left, the percentage label right, on one
-// row as wide as the bar under it.
+// row as wide as the bar under it.  Only an open window builds bars, so the
+// text UI is running.
 newtGrid createScaleBar(const char *text, int width, newtComponent *scale,
                         newtComponent *percent) {
-  if (!innewt) {
-    std::printf("%s\n", text);
-    std::fflush(stdout);
-    return nullptr;
-  }
   const int caption_length = static_cast<int>(std::strlen(text));
   newtGrid grid = newtCreateGrid(1, 2);
   newtGrid caption_row = newtCreateGrid(2, 1);
