@@ -16,6 +16,7 @@ The build directory comes from CVN_BUILD_DIR (set by CTest), else ../build.
 """
 
 import atexit
+import itertools
 import os
 import shlex
 import shutil
@@ -375,15 +376,24 @@ class SandboxTestCase(TempDirTestCase):
 # A real terminal
 
 
+# Numbers the tmux servers of a test run, so that no two share a socket.
+_tmux_servers = itertools.count(1)
+
+
 class Terminal:
     """A tmux server of its own with one pane of a fixed size.
 
     start() runs a command in the pane; the pane stays after the command ends
-    so that its last screen and exit status can be read.
+    so that its last screen and exit status can be read.  Each start has a
+    server of its own on a socket of its own: a server told to end by
+    close() may still hold its socket for a moment, and a new session
+    started on that socket then fails with "server exited unexpectedly".
     """
 
     def __init__(self, workdir, cols=80, rows=25):
-        self.socket = os.path.join(workdir, "tmux.sock")
+        self.workdir = workdir
+        self.socket = os.path.join(workdir, "tmux-%d.sock" % next(_tmux_servers))
+        self.sockets = []  # of the servers started and not yet ended
         self.config = os.path.join(workdir, "tmux.conf")
         self.status_file = os.path.join(workdir, "tmux.status")
         self.cols = cols
@@ -410,14 +420,19 @@ class Terminal:
         with open(self.config, "w") as f:
             f.write("set -g remain-on-exit on\nset -g status off\nset -g escape-time 0\n"
                     "set -g default-terminal screen\n")
+        if self.sockets:
+            self.socket = os.path.join(self.workdir, "tmux-%d.sock" % next(_tmux_servers))
+        self.sockets.append(self.socket)
         self._tmux("-f", self.config, "new-session", "-d", "-x", str(self.cols), "-y",
                    str(self.rows), *env_args, command)
         self.started = True
 
     def close(self):
-        if self.started:
-            self._tmux("kill-server", check=False)
-            self.started = False
+        for socket in self.sockets:
+            subprocess.run(["tmux", "-S", socket, "kill-server"], capture_output=True,
+                           timeout=30)
+        self.sockets = []
+        self.started = False
 
     def __enter__(self):
         return self
