@@ -36,6 +36,10 @@ TOOLS_DIR = os.path.join(BUILD_DIR, "tools")
 INSTALLED_MANIFEST = "/usr/share/corvane-management-console/Manifest"
 DEFAULT_LOG = "/var/log/corvane-mc-install.log"
 
+# The language of a run unless a test chooses one: the English texts,
+# whatever the caller's environment says (empty variables count as unset).
+ENGLISH = {"LANG": "C.UTF-8", "LC_ALL": "", "LC_MESSAGES": "", "LANGUAGE": ""}
+
 # A log entry's stamp: 2012-03-05T14:07:09+0100 and ": ".
 STAMP = r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d{4}: "
 
@@ -347,7 +351,7 @@ class Sandbox:
         """Runs `argv` in the sandbox and waits for it; returns a Result."""
         full_env = dict(os.environ)
         full_env.pop("CVN_WRAPPER_LIBREPO", None)
-        full_env.setdefault("LANG", "C.UTF-8")
+        full_env.update(ENGLISH)
         if env:
             full_env.update(env)
         proc = subprocess.run(self.command(argv, user), stdin=stdin, capture_output=True,
@@ -407,7 +411,7 @@ class Terminal:
     def start(self, argv, env=None):
         """Starts `argv` in a new pane of cols x rows."""
         env_args = []
-        for key, value in {"TERM": "screen", "LANG": "C.UTF-8", **(env or {})}.items():
+        for key, value in {"TERM": "screen", **ENGLISH, **(env or {})}.items():
             env_args += ["-e", "%s=%s" % (key, value)]
         # tmux does not always report a dead pane's status, so the command's
         # shell writes it to a file.

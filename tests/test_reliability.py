@@ -9,7 +9,7 @@ import subprocess
 import time
 import unittest
 
-from harness import DEFAULT_LOG, Medium, SandboxTestCase, TerminalTestCase
+from harness import DEFAULT_LOG, ENGLISH, Medium, SandboxTestCase, TerminalTestCase
 
 PRODUCT = "Corvane Management Console"
 WELCOME = "Welcome to %s Installer!" % PRODUCT
@@ -77,7 +77,7 @@ class Fixture:
 
     def start(self, *args, stdin=subprocess.DEVNULL):
         """Starts the installer in the sandbox without waiting for it."""
-        env = dict(os.environ, LANG="C.UTF-8")
+        env = dict(os.environ, **ENGLISH)
         env.pop("CVN_WRAPPER_LIBREPO", None)
         proc = subprocess.Popen(self.sandbox.command([self.medium.program] + list(args)),
                                 stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE,

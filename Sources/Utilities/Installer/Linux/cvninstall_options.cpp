@@ -23,6 +23,9 @@ int show_version = 0;
 void usage(int errCode) {
   std::fprintf(stderr, _("%s installer %s\n"), PRODUCT_NAME, PRODUCT_VERSION);
   std::fprintf(stderr, "%s", _("Usage: install [OPTION]\n"));
+  // TRANSLATORS: each option line begins with seven blanks and its
+  // description starts in the 36th column; keep the columns and the blank
+  // before the line break.
   std::fprintf(stderr, "%s", _("       -i,--install                automatic (unattended) installation or upgrade \n"));
   std::fprintf(stderr, "%s", _("       -r,--remove                 automatic (unattended) removal \n"));
   std::fprintf(stderr, "%s", _("       -f,--force                  forced removing mode: skip errors and try to do as much as possible \n"));

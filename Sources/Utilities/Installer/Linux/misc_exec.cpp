@@ -141,6 +141,8 @@ void *progress_func(void *arg) {
   static const char *const kBar[] = {"/", "-", "\\", "|"};
   std::size_t frame = 0;
   do {
+    // TRANSLATORS: the busy indicator: the waiting message, then a turning
+    // bar character.
     winStatus(50, 5, nullptr, _("%s %s"), record->message, kBar[frame % 4]);
     usleep(200000);
     winStatusStop();

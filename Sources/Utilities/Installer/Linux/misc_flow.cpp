@@ -9,6 +9,8 @@
 void show_header(void) {
   char header[4096];
   std::snprintf(header, sizeof header,
+                // TRANSLATORS: the screen's top line: the product name and its
+                // version 5.0; the whole line must fit 80 columns.
                 _("%s %d.%d Installer - Copyright (c) Corvane Systems"),
                 PRODUCT_NAME, PRODUCT_VERSION_MAJOR, PRODUCT_VERSION_MINOR);
   addNewtHeader(header);

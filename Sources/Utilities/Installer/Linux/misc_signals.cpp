@@ -17,6 +17,7 @@
 #include "i18n.h"
 #include "misc.h"
 #include "newt_console.h"
+#include "newt_format.h"
 
 namespace {
 
@@ -45,8 +46,9 @@ std::string console_text;
 // Which signals the handler serves: one that was ignored when the installer
 // started (nohup) stays ignored, for the installer and its commands.
 bool handled[std::size(kStopSignals)] = {};
-// The translated words before the signal's name on standard error.
-std::string stopped_text;
+// The translated line on standard error for each stop signal, composed
+// before any signal can arrive: the handler only writes it.
+std::string stopped_text[std::size(kStopSignals)];
 
 static_assert(std::atomic<pid_t>::is_always_lock_free && std::atomic<long>::is_always_lock_free &&
                   std::atomic<bool>::is_always_lock_free,
@@ -177,9 +179,8 @@ extern "C" void on_stop_signal(int sig) {
   }
   write_log_entry(log_entry().add("Exiting with code ").add(long{128 + sig}).add("\n"));
 
-  SafeText message;
-  message.add(stopped_text.c_str()).add(" ").add(name).add("\n");
-  write_all(STDERR_FILENO, message.data(), message.size());
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
+    if (kStopSignals[i] == sig) write_all(STDERR_FILENO, stopped_text[i].data(), stopped_text[i].size());
   _exit(128 + sig);
 }
 
@@ -203,7 +204,10 @@ void install_signal_handlers() {
   // stopped run can wait for the command's whole process group.
   prctl(PR_SET_CHILD_SUBREAPER, 1);
   stamp_offset.store(current_offset());
-  stopped_text = _("Installation stopped by signal:");
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+    stopped_text[i] =
+        format_text(_("Installation stopped by signal: %s\n"), stop_signal_name(kStopSignals[i]));
+  }
   struct sigaction action {};
   action.sa_handler = on_stop_signal;
   // While the handler runs, a second stop signal waits: the first one ends the run.

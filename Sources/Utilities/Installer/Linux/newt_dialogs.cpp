@@ -116,8 +116,11 @@ int baseDialog(const char *caption, const char *label, const char *label1, newtC
 }
 
 int Cancel(int /*err*/) {
-  const int no = baseDialog(_("Warning"), _("      Are you sure you want to cancel?"), nullptr,
-                            nullptr, _(" Yes "), _(" No "), 1);
+  // TRANSLATORS: the leading blanks centre the question over its buttons.
+  const char *question = _("      Are you sure you want to cancel?");
+  // TRANSLATORS: the blanks around a button's label widen the button.
+  const char *yes = _(" Yes "), *no_label = _(" No ");
+  const int no = baseDialog(_("Warning"), question, nullptr, nullptr, yes, no_label, 1);
   return no ? 0 : 1;
 }
 

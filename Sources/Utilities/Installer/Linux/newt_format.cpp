@@ -19,3 +19,11 @@ std::string format_growing(const char *format, va_list args) {
     size = (needed + 999) / 1000 * 1000;
   }
 }
+
+std::string format_text(const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string text = format_growing(format, args);
+  va_end(args);
+  return text;
+}

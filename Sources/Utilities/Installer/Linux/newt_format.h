@@ -10,4 +10,7 @@
 /// 2000, 3000, ... until it fits with its NUL.
 std::string format_growing(const char *format, va_list args);
 
+/// The same with the arguments given directly.
+std::string format_text(const char *format, ...);
+
 #endif  // CVN_NEWT_FORMAT_H

@@ -64,6 +64,8 @@ newtGrid createScaleBar(const char *text, int width, newtComponent *scale,
   const int gap = width - caption_length - 4;
   newtGridSetField(caption_row, 0, 0, NEWT_GRID_COMPONENT, caption, 0, 0, gap > 0 ? gap : 0, 0,
                    NEWT_ANCHOR_LEFT, 0);
+  // TRANSLATORS: the percentage before the first update, four columns wide
+  // like the "%3lu%%" figures that replace it.
   *percent = newtLabel(-1, -1, _("  0%"));
   newtGridSetField(caption_row, 1, 0, NEWT_GRID_COMPONENT, *percent, 0, 0, 0, 0,
                    NEWT_ANCHOR_RIGHT, 0);
@@ -187,10 +189,14 @@ void winProgressUpdate(progWinData *data, int len, const char *name, const char 
   newtLabelSetText(data->size, fit_to_columns(size, columns).c_str());
 
   // The summary is drawn over its cell by a form of its own and stays on
-  // the screen until the next package's summary is drawn over it.
+  // the screen until the next package's summary is drawn over it.  The cell
+  // starts where the window placed it: after the captions' display width,
+  // which is less than their byte length `len` for a caption with letters
+  // beyond ASCII.
+  int left = data->len + 2, top = 3;
+  if (data->summary != nullptr) newtComponentGetPosition(data->summary, &left, &top);
   newtComponent form = newtForm(nullptr, nullptr, 0);
-  newtComponent text =
-      newtTextbox(data->len + 2, 3, std::max(columns - 1, 1), 2, NEWT_FLAG_WRAP);
+  newtComponent text = newtTextbox(left, top, std::max(columns - 1, 1), 2, NEWT_FLAG_WRAP);
   newtTextboxSetText(text, summary ? summary : "");
   newtFormAddComponent(form, text);
   newtDrawForm(form);

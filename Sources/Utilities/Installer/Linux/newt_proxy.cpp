@@ -1,5 +1,6 @@
 // The proxy login: the credentials form, the question after a rejected
 // login, and an entry filter that shows typed characters as asterisks.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -33,6 +34,13 @@ newtGrid entry_row(newtComponent caption, newtComponent entry, int gap) {
   newtGridSetField(row, 1, 0, NEWT_GRID_COMPONENT, entry, gap, 0, 0, 0, NEWT_ANCHOR_RIGHT, 0);
   return row;
 }
+
+// The columns a component takes on the screen.
+int component_width(newtComponent component) {
+  int width = 0, height = 0;
+  newtComponentGetSize(component, &width, &height);
+  return width;
+}
 }  // namespace
 
 int getProxyUserPassInput(const char *title, auth_pair *ret) {
@@ -53,10 +61,18 @@ int getProxyUserPassInput(const char *title, auth_pair *ret) {
   newtGrid buttons = installButtonsWithTxt(50, &ok, &cancel, _("OK"), _("Cancel"));
 
   newtGrid grid = newtCreateGrid(1, 4);
+  // The entries start in one column: 2 blanks after the name's caption and
+  // 3 after the password's, the shorter caption's gap widened as far as a
+  // translation needs.
+  const int name_width = component_width(name_caption);
+  const int password_width = component_width(password_caption);
+  const int entry_column = std::max(name_width + 2, password_width + 3);
   newtGridSetField(grid, 0, 0, NEWT_GRID_COMPONENT, heading, 0, 0, 0, 0, 0, 0);
-  newtGridSetField(grid, 0, 1, NEWT_GRID_SUBGRID, entry_row(name_caption, name, 2), 0, 0, 0, 0,
+  newtGridSetField(grid, 0, 1, NEWT_GRID_SUBGRID,
+                   entry_row(name_caption, name, entry_column - name_width), 0, 0, 0, 0,
                    NEWT_ANCHOR_LEFT, 0);
-  newtGridSetField(grid, 0, 2, NEWT_GRID_SUBGRID, entry_row(password_caption, password, 3), 0, 0,
+  newtGridSetField(grid, 0, 2, NEWT_GRID_SUBGRID,
+                   entry_row(password_caption, password, entry_column - password_width), 0, 0,
                    0, 0, NEWT_ANCHOR_LEFT, 0);
   place_button_row(grid, 3, buttons);
   OpenForm screen(open_grid_window(grid, title));

@@ -15,6 +15,7 @@
 #include "instnewt.h"
 #include "misc.h"
 #include "misc_signals.h"
+#include "newt_format.h"
 
 namespace {
 // The verdict of the terminal library on `term`, as classify_terminal takes it.
@@ -58,23 +59,26 @@ void require_usable_terminal() {
       classify_terminal(input_is_tty, output_is_tty, term, ask_library ? library_verdict(term) : 0);
   if (problem == TerminalProblem::kNone) return;
 
-  std::string reason;
+  // Each reason is one whole sentence for the translators; the terminal
+  // type, where it matters, is its placeholder.
+  const char *reason_format = nullptr;
   switch (problem) {
     case TerminalProblem::kNotATerminal:
-      reason = _("standard input and output are not a terminal");
+      reason_format = _("standard input and output are not a terminal");
       break;
     case TerminalProblem::kNoTerminalType:
-      reason = _("the terminal type (TERM) is not set");
+      reason_format = _("the terminal type (TERM) is not set");
       break;
     case TerminalProblem::kUnknownType:
-      reason = std::string(_("the terminal type is unknown: ")) + term;
+      reason_format = _("the terminal type is unknown: %s");
       break;
     case TerminalProblem::kTooWeak:
-      reason = std::string(_("the terminal type cannot show full screens: ")) + term;
+      reason_format = _("the terminal type cannot show full screens: %s");
       break;
     case TerminalProblem::kNone:
-      break;
+      return;
   }
+  const std::string reason = format_text(reason_format, term != nullptr ? term : "");
   Error(1,
         _("The installer's screens cannot start: %s.\n"
           "Run it in a terminal, or unattended: -i installs or upgrades, -r removes."),
