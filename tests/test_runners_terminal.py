@@ -101,12 +101,16 @@ class ProgressBar(RunnerTerminalTestCase):
     def bar_values(self, until, timeout=15.0):
         """What the bar shows, in the order it appears, until the driver's end
         screen shows `until`: its percentages, and None for a time without
-        a bar after the first one."""
+        a bar after the first one.  The time between the window's closing
+        and the end screen is not part of it: on a slow machine a capture
+        can fall into that moment."""
         seen = []
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             screen = self.term.screen()
             if until in screen:
+                if seen and seen[-1] is None:
+                    seen.pop()
                 return seen, screen
             match = re.search(r"│\s+(\d+)%\s+│", screen)
             value = int(match.group(1)) if match else None
