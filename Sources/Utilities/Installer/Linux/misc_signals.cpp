@@ -179,8 +179,10 @@ extern "C" void on_stop_signal(int sig) {
   }
   write_log_entry(log_entry().add("Exiting with code ").add(long{128 + sig}).add("\n"));
 
-  for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
-    if (kStopSignals[i] == sig) write_all(STDERR_FILENO, stopped_text[i].data(), stopped_text[i].size());
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+    if (kStopSignals[i] == sig)
+      write_all(STDERR_FILENO, stopped_text[i].data(), stopped_text[i].size());
+  }
   _exit(128 + sig);
 }
 
