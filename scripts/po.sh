@@ -15,6 +15,9 @@ set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
+# The product's version, as the installer states it.
+version=$(sed -n 's/^#define PRODUCT_VERSION "\(.*\)"$/\1/p' Sources/Utilities/Installer/Linux/product.h)
+
 # Writes the template of the current sources to $1.  Only file names are
 # recorded, not line numbers, so that moving a text keeps the template
 # current; the order is the sources' order.
@@ -24,7 +27,7 @@ extract() {
   # shellcheck disable=SC2046
   if ! xgettext --language=C++ --from-code=UTF-8 --keyword=_ --keyword=N_ \
     --add-comments=TRANSLATORS: --add-location=file --sort-by-file \
-    --package-name="Corvane Management Console installer" --package-version=5.0.13253.694417 \
+    --package-name="Corvane Management Console installer" --package-version="$version" \
     --copyright-holder="Corvane Systems" \
     -o "$1" $(find Sources/Utilities/Installer/Linux -name '*.cpp' ! -name '*_test.cpp' | LC_ALL=C sort) \
     2>"$1.messages"; then
