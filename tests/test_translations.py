@@ -223,6 +223,10 @@ class ToolkitWindows(toolkit.ScreenTestCase):
                 columns = {value: line.index(value) for line in session.first.splitlines()
                            for value in ("NAMEVALUE", "SIZEVALUE", "SUMMARYVALUE") if value in line}
                 self.assertEqual(1, len(set(columns.values())), session.first)
+                # The block is as wide as the bars: its captions start at
+                # the window's left margin, as the bars' captions do.
+                for caption in ("Name:", "Size:", "Summary:", "Package progress"):
+                    self.assertIn("│ " + _(caption), session.first)
             with self.subTest(lang=lang, window="proxy login"):
                 session = self.open_in(locale, "proxy", "Title", wait=_("Password:"))
                 entries = [line.index("_") for line in session.first.splitlines()

@@ -37,8 +37,10 @@ std::string percent_label(unsigned long percent) {
   return label;
 }
 
-std::string fit_to_columns(const char *text, int columns) {
-  std::string cut;
+namespace {
+// Walks `text` character by character while the characters fit `columns`;
+// appends what fits to `cut` when given; returns the columns used.
+int walk_columns(const char *text, int columns, std::string *cut) {
   if (text == nullptr) text = "";
   std::mbstate_t state{};
   const char *at = text;
@@ -56,11 +58,22 @@ std::string fit_to_columns(const char *text, int columns) {
       if (width < 0) width = 1;
     }
     if (used + width > columns) break;
-    cut.append(at, n);
+    if (cut != nullptr) cut->append(at, n);
     used += width;
     at += n;
     left -= n;
   }
+  return used;
+}
+}  // namespace
+
+std::string fit_to_columns(const char *text, int columns) {
+  std::string cut;
+  const int used = walk_columns(text, columns, &cut);
   if (used < columns) cut.append(static_cast<std::size_t>(columns - used), ' ');
   return cut;
+}
+
+int display_columns(const char *text) {
+  return walk_columns(text, std::numeric_limits<int>::max(), nullptr);
 }

@@ -31,4 +31,8 @@ std::string percent_label(unsigned long percent);
 /// it covers whatever a longer text left in its place.
 std::string fit_to_columns(const char *text, int columns);
 
+/// The display columns of `text`, measured as fit_to_columns measures them
+/// (NULL is 0).
+int display_columns(const char *text);
+
 #endif  // CVN_MISC_PACKAGE_PERCENT_H

@@ -80,4 +80,21 @@ TEST(FitToColumns, CutsAtACharacterAndFillsWithBlanks) {
   std::setlocale(LC_ALL, "C");
 }
 
+TEST(DisplayColumns, CountsWhatTheScreenShows) {
+  std::setlocale(LC_ALL, "C.UTF-8");
+  struct Case {
+    const char *what;
+    const char *text;
+    int columns;
+  } const cases[] = {
+      {"ASCII", "Summary:", 8},
+      {"NULL", nullptr, 0},
+      {"two-byte letters", "\xC3\x9C" "bersicht:", 10},
+      {"double-width characters", "\xE6\xBC\xA2\xE5\xAD\x97", 4},
+      {"unreadable byte", "a\xFF" "b", 3},
+  };
+  for (const Case &c : cases) EXPECT_EQ(c.columns, display_columns(c.text)) << c.what;
+  std::setlocale(LC_ALL, "C");
+}
+
 }  // namespace

@@ -89,14 +89,29 @@ void end_preparation() {
   if (preparation_bar_open()) prepStop();
 }
 
-// Width of the value column: what the block leaves beside the captions.
-int value_columns(const progWinData *data) { return kBarWidth - 1 - data->len; }
+// The three captions of the info block, translated.
+struct Captions {
+  const char *text[3] = {_("Name:"), _("Size:"), _("Summary:")};
+};
+
+// The caption column's width on the screen: the widest caption's display
+// columns.  The record's `len` keeps their byte length, which is larger for
+// a caption with letters beyond ASCII.
+int caption_columns() {
+  int columns = 0;
+  for (const char *caption : Captions().text) columns = std::max(columns, display_columns(caption));
+  return columns;
+}
+
+// Width of the value column: what the block leaves beside the captions, so
+// that the block is exactly as wide as the bars below it.
+int value_columns() { return kBarWidth - 1 - caption_columns(); }
 }  // namespace
 
 long long transTotalSize(void) { return 1; }
 
 progWinData *winProgress(const char *title) {
-  const char *captions[] = {_("Name:"), _("Size:"), _("Summary:")};
+  const Captions captions;
   if (!innewt) {
     std::printf("%s\n", title);
     std::fflush(stdout);
@@ -106,16 +121,16 @@ progWinData *winProgress(const char *title) {
   if (data == nullptr) Error(1, _("Screwed up"));
   end_preparation();
   data->f = showProgress;
-  for (const char *caption : captions)
+  for (const char *caption : captions.text)
     data->len = std::max(data->len, static_cast<int>(std::strlen(caption)));
 
   newtGrid info = newtCreateGrid(2, 3);
   newtComponent *values[] = {&data->name, &data->size, &data->summary};
   for (int row = 0; row < 3; ++row) {
-    newtGridSetField(info, 0, row, NEWT_GRID_COMPONENT, newtLabel(-1, -1, captions[row]), 0, 0, 1,
+    newtGridSetField(info, 0, row, NEWT_GRID_COMPONENT, newtLabel(-1, -1, captions.text[row]), 0, 0, 1,
                      0, NEWT_ANCHOR_LEFT, 0);
     *values[row] = row < 2 ? newtLabel(-1, -1, "")
-                           : newtTextbox(-1, -1, std::max(value_columns(data), 1), 2,
+                           : newtTextbox(-1, -1, std::max(value_columns(), 1), 2,
                                          NEWT_FLAG_WRAP);
     newtGridSetField(info, 1, row, NEWT_GRID_COMPONENT, *values[row], 0, 0, 0, 0,
                      NEWT_ANCHOR_LEFT, NEWT_GRID_FLAG_GROWY);
@@ -184,19 +199,16 @@ void winProgressUpdate(progWinData *data, int len, const char *name, const char 
   // Name and size fill their column: a long one is cut so that it stays
   // inside the window's frame, a short one covers the one before it (newt
   // redraws only the new text's width).
-  const int columns = value_columns(data);
+  const int columns = value_columns();
   newtLabelSetText(data->name, fit_to_columns(name, columns).c_str());
   newtLabelSetText(data->size, fit_to_columns(size, columns).c_str());
 
   // The summary is drawn over its cell by a form of its own and stays on
-  // the screen until the next package's summary is drawn over it.  The cell
-  // starts where the window placed it: after the captions' display width,
-  // which is less than their byte length `len` for a caption with letters
-  // beyond ASCII.
-  int left = data->len + 2, top = 3;
-  if (data->summary != nullptr) newtComponentGetPosition(data->summary, &left, &top);
+  // the screen until the next package's summary is drawn over it, in the
+  // cell's place: after the caption column and its blank.
   newtComponent form = newtForm(nullptr, nullptr, 0);
-  newtComponent text = newtTextbox(left, top, std::max(columns - 1, 1), 2, NEWT_FLAG_WRAP);
+  newtComponent text =
+      newtTextbox(caption_columns() + 2, 3, std::max(columns - 1, 1), 2, NEWT_FLAG_WRAP);
   newtTextboxSetText(text, summary ? summary : "");
   newtFormAddComponent(form, text);
   newtDrawForm(form);
