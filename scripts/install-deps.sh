@@ -5,10 +5,12 @@
 # that turns the sanitizers' stack addresses into source lines.  gettext
 # builds the message catalogues; the locales of the translated languages,
 # and one without a catalogue, let the tests run the installer in them.
+# makeself packs the medium into its self-extracting archive; ansible-core
+# and ansible-lint run and check the role that installs it on many hosts.
 set -eu
 packages="cmake ninja-build g++ pkg-config libnewt-dev libslang2-dev libpopt-dev
   libgtest-dev tmux python3 util-linux mount coreutils e2fsprogs genisoimage file make binutils
-  clang-14 libclang-rt-14-dev llvm-14 gettext locales"
+  clang-14 libclang-rt-14-dev llvm-14 gettext locales makeself ansible-core ansible-lint"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q 'install ok installed' ||

@@ -33,6 +33,9 @@ SAMPLE_MEDIUM = os.path.join(BUILD_DIR, "medium")
 SANDBOX_RUN = os.path.join(SOURCE_DIR, "scripts", "sandbox-run")
 TOOLS_DIR = os.path.join(BUILD_DIR, "tools")
 
+DIST_DIR = os.path.join(BUILD_DIR, "dist")
+DIST_SCRIPT = os.path.join(SOURCE_DIR, "scripts", "dist.sh")
+
 INSTALLED_MANIFEST = "/usr/share/corvane-management-console/Manifest"
 DEFAULT_LOG = "/var/log/corvane-mc-install.log"
 
@@ -119,6 +122,45 @@ def build_client(source, output_dir=None, std="c11"):
         raise AssertionError("building %s against the installed library failed:\n%s%s"
                              % (source, proc.stdout, proc.stderr))
     return program
+
+
+# ---------------------------------------------------------------------------
+# The release files
+
+def dist_file(suffix):
+    """The file of the build's dist/ (the dist target's output) whose name
+    ends in `suffix`: ".run", ".tar.gz" or "SHA256SUMS"."""
+    found = sorted(f for f in os.listdir(DIST_DIR) if f.endswith(suffix))
+    if len(found) != 1:
+        raise AssertionError("%s holds %r, not one file ending in %s (cmake --build %s --target dist)"
+                             % (DIST_DIR, found, suffix, BUILD_DIR))
+    return os.path.join(DIST_DIR, found[0])
+
+
+def pack(medium_dir, out_dir):
+    """Packs the medium in `medium_dir` as a release does (scripts/dist.sh)
+    into `out_dir`; returns the path of the .run archive."""
+    proc = subprocess.run(["sh", DIST_SCRIPT, "--arch", "x86_64", medium_dir, out_dir],
+                          capture_output=True, text=True, timeout=120)
+    if proc.returncode != 0:
+        raise AssertionError("packing %s failed:\n%s%s" % (medium_dir, proc.stdout, proc.stderr))
+    return proc.stdout.splitlines()[-1]
+
+
+def tree(root):
+    """The files under `root` as {relative path: (bytes, executable)}, with
+    directories as {relative path/: None}."""
+    found = {}
+    for top, dirs, files in os.walk(root):
+        rel_top = os.path.relpath(top, root)
+        for d in dirs:
+            found[os.path.normpath(os.path.join(rel_top, d)) + "/"] = None
+        for f in files:
+            path = os.path.join(top, f)
+            with open(path, "rb") as fh:
+                found[os.path.normpath(os.path.join(rel_top, f))] = (
+                    fh.read(), bool(os.stat(path).st_mode & 0o111))
+    return found
 
 
 # ---------------------------------------------------------------------------

@@ -1,0 +1,121 @@
+#!/bin/sh
+# dist.sh [--arch ARCH] MEDIUM_DIR OUT_DIR
+#
+# Packs an installation medium into the files a release ships, in OUT_DIR:
+#   NAME.tar.gz   the medium directory as it is, under NAME/
+#   NAME.run      a self-extracting archive (makeself): `sh NAME.run -- -i`
+#                 verifies its payload, unpacks it into a temporary
+#                 directory, runs bin/install with the arguments after --,
+#                 removes the directory and ends with the installer's code
+#   SHA256SUMS    the checksums of both
+# NAME is corvane-mc-VERSION-linux-ARCH, VERSION the medium's Manifest's
+# version and ARCH `uname -m` unless given.
+#
+# The same medium gives the same bytes: files in name order, owner and group
+# 0, modes rwX for the owner and rX for the others, every time stamp set to
+# SOURCE_DATE_EPOCH (else the time of the source tree's last commit), and
+# gzip headers without a name or time.
+set -eu
+LC_ALL=C
+export LC_ALL
+umask 022
+
+arch=$(uname -m)
+if [ "${1:-}" = --arch ]; then
+  arch=$2
+  shift 2
+fi
+if [ $# -ne 2 ]; then
+  echo "usage: $0 [--arch ARCH] MEDIUM_DIR OUT_DIR" >&2
+  exit 2
+fi
+medium=$(cd "$1" && pwd)
+mkdir -p "$2"
+out=$(cd "$2" && pwd)
+top=$(cd "$(dirname "$0")/.." && pwd)
+
+die() {
+  echo "dist.sh: $*" >&2
+  exit 1
+}
+
+command -v makeself >/dev/null || die "makeself is missing (scripts/install-deps.sh installs it)"
+[ -x "$medium/bin/install" ] || die "$medium is not a medium: bin/install is missing"
+version=$(awk '$1 == "version" { print $2; exit }' "$medium/Manifest" 2>/dev/null) || true
+[ -n "$version" ] || die "$medium/Manifest names no version"
+name=corvane-mc-$version-linux-$arch
+label="Corvane Management Console $version"
+
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git -C "$top" log -1 --format=%ct 2>/dev/null) || SOURCE_DATE_EPOCH=0
+fi
+case $SOURCE_DATE_EPOCH in
+  '' | *[!0-9]*) die "SOURCE_DATE_EPOCH is not a number of seconds: $SOURCE_DATE_EPOCH" ;;
+esac
+
+# Everything is made in a work directory and moved into place at the end,
+# so OUT_DIR never holds a half-written archive.
+work=$out/.work
+rm -rf "$work"
+mkdir -p "$work/stage" "$work/out"
+trap 'rm -rf "$work"' 0
+trap 'exit 1' 1 2 3 15
+cp -R "$medium" "$work/stage/$name"
+
+normalize="--owner=0 --group=0 --numeric-owner --mtime=@$SOURCE_DATE_EPOCH --mode=u=rwX,go=rX"
+
+# shellcheck disable=SC2086
+tar -C "$work/stage" --format=ustar --sort=name $normalize -cf - "$name" | gzip -9n >"$work/out/$name.tar.gz"
+
+# makeself compresses its tar file through standard input, and gzip then
+# records the file's time in its header: a gzip that stores no name and no
+# time takes its place.  makeself writes its temporary files to TMPDIR and
+# records its command line in the archive: both stay inside the work
+# directory and relative to it.
+# The installer runs with the caller's umask (--keep-umask), as it does from
+# an unpacked medium, and never in a new terminal window (--nox11).
+(
+  cd "$work"
+  mkdir bin
+  printf '#!/bin/sh\nexec %s -n "$@"\n' "$(command -v gzip)" >bin/gzip
+  chmod 0755 bin/gzip
+  PATH=$work/bin:$PATH
+  TMPDIR=$work
+  export PATH TMPDIR
+  makeself --quiet --tar-quietly --nox11 --keep-umask --sha256 --gzip --complevel 9 \
+    --packaging-date "$(date -u -d "@$SOURCE_DATE_EPOCH" '+%a %b %e %H:%M:%S UTC %Y')" \
+    --tar-extra "$normalize" \
+    "stage/$name" "$name.run" "$label" ./bin/install >/dev/null
+)
+
+# makeself's header creates the temporary directory before it verifies the
+# payload, and leaves the directory behind when it stops on an error of its
+# own (a damaged archive, too little space, a failed extraction).  Two lines
+# of the header change, each staying one line so that the header's length,
+# which the header uses to find the payload, is unchanged:
+#   - the verification runs before the directory is made (and once only);
+#   - once the directory exists, every way out of the archive removes it.
+made=$work/$name.run
+skip=$(sed -n 's/^skip="\([0-9]*\)"$/\1/p' "$made")
+[ -n "$skip" ] || die "makeself's header names no length (skip=)"
+head -n "$skip" "$made" | awk '
+  $0 == "if test x\"$targetdir\" = x.; then" {
+    print "test x\"$SETUP_NOCHECK\" = x1 || MS_Check \"$0\"; SETUP_NOCHECK=1; " $0
+    verify++
+    next
+  }
+  $0 == "    trap MS_cleanup 1 2 3 15" {
+    print $0 "; trap '\''cd \"$TMPROOT\"; rm -rf \"$tmpdir\"'\'' 0"
+    cleanup++
+    next
+  }
+  { print }
+  END { if (verify != 1 || cleanup != 1) exit 1 }
+' >"$work/out/$name.run" || die "makeself's header is not the one expected; cannot adapt it"
+tail -n "+$((skip + 1))" "$made" >>"$work/out/$name.run"
+chmod 0755 "$work/out/$name.run"
+
+(cd "$work/out" && sha256sum "$name.tar.gz" "$name.run" >SHA256SUMS)
+rm -f "$out/$name.tar.gz" "$out/$name.run" "$out/SHA256SUMS"
+mv "$work/out/$name.tar.gz" "$work/out/$name.run" "$work/out/SHA256SUMS" "$out/"
+echo "$out/$name.run"

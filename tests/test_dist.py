@@ -1,0 +1,199 @@
+"""The release files of the dist target: the medium as a .tar.gz, as a
+self-extracting .run archive, and SHA256SUMS, used as an administrator uses
+them: unpacked, verified, and run in the sandbox with the installer's exit
+codes coming through and nothing left in the temporary directory."""
+
+import os
+import re
+import signal
+import subprocess
+import tarfile
+import time
+import unittest
+
+from harness import (BUILD_DIR, DIST_DIR, ENGLISH, INSTALLED_MANIFEST, SAMPLE_MEDIUM, SOURCE_DIR,
+                     Medium, Sandbox, TempDirTestCase, dist_file, pack, tree)
+
+VERSION = "5.0.13253.694417"
+NAME = "corvane-mc-%s-linux-x86_64" % VERSION
+
+DISK_MESSAGE = ("Not enough disk space for /usr/bin (file system mounted on /usr): "
+                "2048 KB needed, 12 KB free.")
+FULL_DISK = "#!/bin/sh\necho %r\nexit 2\n" % DISK_MESSAGE
+
+
+def damaged(run_file, out, how):
+    """A copy of `run_file` at `out` with its payload damaged: a byte flipped
+    near the end, or the last kilobyte cut off (an interrupted download)."""
+    with open(run_file, "rb") as f:
+        data = bytearray(f.read())
+    if how == "flipped":
+        data[-1000] ^= 0xFF
+    else:
+        del data[-1024:]
+    with open(out, "wb") as f:
+        f.write(data)
+    return out
+
+
+class ReleaseFiles(TempDirTestCase):
+    """The files as built: their names, their content and their bytes."""
+
+    def test_names_and_checksums(self):
+        self.assertEqual(sorted([NAME + ".run", NAME + ".tar.gz", "SHA256SUMS"]),
+                         sorted(f for f in os.listdir(DIST_DIR) if not f.startswith(".")))
+        proc = subprocess.run(["sha256sum", "--check", "--strict", "SHA256SUMS"], cwd=DIST_DIR,
+                              capture_output=True, text=True)
+        self.assertEqual(0, proc.returncode, proc.stdout + proc.stderr)
+        self.assertEqual("%s.tar.gz: OK\n%s.run: OK\n" % (NAME, NAME), proc.stdout)
+
+    def test_tarball_is_the_medium_under_its_name(self):
+        with tarfile.open(dist_file(".tar.gz")) as archive:
+            members = archive.getmembers()
+            archive.extractall(self.tmp)
+        self.assertEqual(NAME, members[0].name)
+        self.assertEqual({(0, 0)}, {(m.uid, m.gid) for m in members})
+        self.assertEqual(1, len({m.mtime for m in members}), "one time stamp for every file")
+        self.assertEqual(tree(SAMPLE_MEDIUM), tree(os.path.join(self.tmp, NAME)))
+
+    def test_run_with_target_and_noexec_only_unpacks(self):
+        target = os.path.join(self.tmp, "unpacked")
+        proc = subprocess.run(["sh", dist_file(".run"), "--quiet", "--target", target,
+                               "--noexec"], capture_output=True, text=True, timeout=60)
+        self.assertEqual(0, proc.returncode, proc.stderr)
+        self.assertEqual("", proc.stdout)
+        self.assertEqual(tree(SAMPLE_MEDIUM), tree(target))
+
+    def test_packing_again_gives_the_same_bytes(self):
+        """A copy of the medium elsewhere, with other times and group
+        permissions, packs to the same bytes."""
+        copy = Medium(os.path.join(self.tmp, "elsewhere", "medium")).copy_sample().root
+        for top, dirs, files in os.walk(copy):
+            for entry in dirs + files:
+                path = os.path.join(top, entry)
+                os.utime(path, (1e9, 1e9))
+                os.chmod(path, os.stat(path).st_mode | 0o020)
+        pack(copy, os.path.join(self.tmp, "out"))
+        for name in (NAME + ".run", NAME + ".tar.gz", "SHA256SUMS"):
+            with open(os.path.join(DIST_DIR, name), "rb") as a, \
+                    open(os.path.join(self.tmp, "out", name), "rb") as b:
+                self.assertTrue(a.read() == b.read(), name + " differs")
+
+    def test_a_second_build_gives_the_same_bytes(self):
+        """The same source built in another directory: the program and both
+        archives are the same bytes."""
+        with open(os.path.join(BUILD_DIR, "CMakeCache.txt")) as f:
+            cache = f.read()
+        if re.search(r"^CVN_SANITIZE:STRING=.+$", cache, re.M) or \
+                re.search(r"^CVN_FUZZ:BOOL=ON$", cache, re.M):
+            self.skipTest("the normal build compares two builds")
+        build_type = re.search(r"^CMAKE_BUILD_TYPE:STRING=(.*)$", cache, re.M).group(1)
+        second = os.path.join(self.tmp, "second-build")
+        for argv in (["cmake", "-S", SOURCE_DIR, "-B", second, "-G", "Ninja",
+                      "-DCMAKE_BUILD_TYPE=" + build_type],
+                     ["cmake", "--build", second, "--target", "dist"]):
+            proc = subprocess.run(argv, capture_output=True, text=True, timeout=600)
+            self.assertEqual(0, proc.returncode, proc.stdout[-3000:] + proc.stderr)
+        with open(os.path.join(DIST_DIR, "SHA256SUMS")) as a, \
+                open(os.path.join(second, "dist", "SHA256SUMS")) as b:
+            self.assertEqual(a.read(), b.read())
+
+
+class RunningTheArchive(TempDirTestCase):
+    """`sh FILE.run -- ARGS` in the sandbox: the installer's exit code and
+    output come through, and the temporary directory (TMPDIR) is empty
+    afterwards, whatever the way out."""
+
+    def setUp(self):
+        super().setUp()
+        self.tmpdir = os.path.join(self.tmp, "tmpdir")
+        os.makedirs(self.tmpdir)
+        self.sandboxes = 0
+
+    def variant(self, name, **files):
+        """The sample medium with `files` ({relative path: script}) replaced,
+        packed into its own .run archive."""
+        medium = Medium(os.path.join(self.tmp, name, "medium")).copy_sample()
+        for relative, content in files.items():
+            medium.write(relative, content, 0o755)
+        return pack(medium.root, os.path.join(self.tmp, name, "dist"))
+
+    def sandbox(self):
+        self.sandboxes += 1
+        return Sandbox(os.path.join(self.tmp, "sandbox%d" % self.sandboxes))
+
+    def run_archive(self, sandbox, run_file, *args):
+        return sandbox.run(["sh", run_file] + list(args), env={"TMPDIR": self.tmpdir}, timeout=120)
+
+    def assertNothingLeft(self):
+        self.assertEqual([], os.listdir(self.tmpdir), "left in the temporary directory")
+
+    def test_exit_codes_and_output_come_through(self):
+        sample = dist_file(".run")
+        full_disk = self.variant("full-disk", **{Medium.DISK: FULL_DISK})
+        cases = [
+            # (what, archive, installer's arguments, code, stream, text)
+            ("version", sample, ["-v"], 0, "stderr", VERSION),
+            ("installation", sample, ["-i"], 0, "stdout",
+             "You have successfully completed installing"),
+            ("error", sample, ["-r"], 1, "stderr",
+             "Corvane Management Console is not installed"),
+            ("usage", sample, ["-i", "-r"], 2, "stderr", "cannot be performed simultaneosly"),
+            ("check stopped the run", full_disk, ["-i"], 10, "stdout", DISK_MESSAGE),
+        ]
+        for what, run_file, args, code, stream, text in cases:
+            with self.subTest(what):
+                sandbox = self.sandbox()
+                result = self.run_archive(sandbox, run_file, "--", *args)
+                self.assertEqual(code, result.returncode, result)
+                self.assertIn(text, getattr(result, stream))
+                self.assertEqual(what == "installation", sandbox.exists(INSTALLED_MANIFEST))
+                self.assertNothingLeft()
+
+    def test_damaged_archive_is_refused_before_anything_runs(self):
+        cases = [
+            ("flipped", "Error in SHA256 checksums"),
+            ("truncated", "Unexpected archive size"),
+        ]
+        for how, message in cases:
+            run_file = damaged(dist_file(".run"), os.path.join(self.tmp, how + ".run"), how)
+            target = os.path.join(self.tmp, how + "-target")
+            for args in (["--", "-i"], ["--target", target, "--noexec"]):
+                with self.subTest(how=how, args=args):
+                    sandbox = self.sandbox()
+                    result = self.run_archive(sandbox, run_file, *args)
+                    self.assertNotEqual(0, result.returncode, result)
+                    self.assertIn(message, result.stderr)
+                    self.assertFalse(os.path.exists(target), "unpacked into --target")
+                    self.assertEqual("", sandbox.log(), "the installer ran")
+                    self.assertNothingLeft()
+
+    def test_signal_stops_the_run_and_removes_the_temporary_directory(self):
+        started = os.path.join(self.tmp, "backend-started")
+        run_file = self.variant("slow-backend", **{
+            Medium.BACKEND: "#!/bin/sh\ntouch %s\nexec sleep 60\n" % started})
+        sandbox = self.sandbox()
+        env = dict(os.environ, TMPDIR=self.tmpdir, **ENGLISH)
+        proc = subprocess.Popen(sandbox.command(["sh", run_file, "--", "-i"]), env=env,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, start_new_session=True)
+        try:
+            deadline = time.monotonic() + 60
+            while not os.path.exists(started) and proc.poll() is None:
+                self.assertLess(time.monotonic(), deadline, "the backend did not start")
+                time.sleep(0.05)
+            # To the whole process group, as a service manager stopping it does.
+            os.killpg(proc.pid, signal.SIGTERM)
+            _, stderr = proc.communicate(timeout=30)
+        finally:
+            if proc.poll() is None:
+                os.killpg(proc.pid, signal.SIGKILL)
+                proc.wait()
+        self.assertNotEqual(0, proc.returncode)
+        self.assertIn(b"Installation stopped by signal: SIGTERM", stderr)
+        self.assertIn("Exiting with code 143", sandbox.log())
+        self.assertNothingLeft()
+
+
+if __name__ == "__main__":
+    unittest.main()
