@@ -1,0 +1,238 @@
+"""The Ansible role deploy/ansible/roles/corvane_mc, played with
+ansible-playbook against the local host inside the sandbox, with the real
+sample medium's archive: what it changes, what it leaves alone, how it
+fails, and that it passes ansible-lint."""
+
+import json
+import os
+import re
+import shutil
+import subprocess
+import unittest
+
+from harness import (DEFAULT_LOG, ENGLISH, INSTALLED_MANIFEST, SOURCE_DIR, Medium, Sandbox,
+                     TempDirTestCase, dist_file, pack)
+
+ANSIBLE_DIR = os.path.join(SOURCE_DIR, "deploy", "ansible")
+ROLES_DIR = os.path.join(ANSIBLE_DIR, "roles")
+ANSIBLE_PLAYBOOK = shutil.which("ansible-playbook") or "ansible-playbook"
+
+PLAYBOOK = """\
+- name: Corvane Management Console on this host
+  hosts: localhost
+  connection: local
+  gather_facts: false
+  roles:
+    - corvane_mc
+"""
+
+RECAP = re.compile(r"^localhost\s*: ok=(\d+)\s+changed=(\d+)\s+unreachable=(\d+)\s+failed=(\d+)",
+                   re.M)
+FATAL = re.compile(r"^fatal: \[localhost\]: FAILED! => (\{.*\})$", re.M)
+
+DISK_MESSAGE = ("Not enough disk space for /usr/bin (file system mounted on /usr): "
+                "2048 KB needed, 12 KB free.")
+
+
+class Play:
+    """One run of ansible-playbook: its exit code, its output, the recap's
+    counts and the message of the task that failed."""
+
+    def __init__(self, proc):
+        self.returncode = proc.returncode
+        self.output = proc.stdout + proc.stderr
+        recap = RECAP.search(self.output)
+        self.ok, self.changed, self.unreachable, self.failed = (
+            [int(n) for n in recap.groups()] if recap else [None] * 4)
+        fatal = FATAL.search(self.output)
+        self.message = json.loads(fatal.group(1)).get("msg", "") if fatal else None
+
+    def __repr__(self):
+        return "Play(code=%r)\n%s" % (self.returncode, self.output)
+
+
+class AnsibleRole(TempDirTestCase):
+    def setUp(self):
+        super().setUp()
+        self.sandbox = Sandbox(os.path.join(self.tmp, "sandbox"))
+        self.work_dir = os.path.join(self.tmp, "work")
+        self.home = os.path.join(self.tmp, "home")
+        for d in (self.work_dir, self.home):
+            os.makedirs(d)
+        self.playbook = os.path.join(self.tmp, "play.yml")
+        with open(self.playbook, "w") as f:
+            f.write(PLAYBOOK)
+        self.config = os.path.join(self.tmp, "ansible.cfg")
+        open(self.config, "w").close()
+
+    def variant(self, name, version=None, **files):
+        """The sample medium, at another `version` or with `files`
+        ({relative path: script}) replaced, packed into its own archive."""
+        medium = Medium(os.path.join(self.tmp, name, "medium")).copy_sample()
+        if version is not None:
+            with open(medium.path("Manifest")) as f:
+                manifest = f.read()
+            medium.write("Manifest", re.sub(r"(?m)^version .*$", "version " + version, manifest))
+            medium.write("payload/share/VERSION", version + "\n")
+        for relative, content in files.items():
+            medium.write(relative, content, 0o755)
+        return pack(medium.root, os.path.join(self.tmp, name, "dist"))
+
+    def play(self, run_file, state="present", check=False, **extra):
+        """Plays the role on the sandboxed local host; `extra` become role
+        variables (corvane_mc_NAME)."""
+        variables = {"corvane_mc_run_file": run_file, "corvane_mc_state": state,
+                     "corvane_mc_work_dir": self.work_dir}
+        variables.update(("corvane_mc_" + k, v) for k, v in extra.items())
+        argv = [ANSIBLE_PLAYBOOK, "-i", "localhost,", self.playbook,
+                "-e", json.dumps(variables)]
+        if check:
+            argv.append("--check")
+        env = dict(os.environ, **ENGLISH)
+        env.update({
+            "HOME": self.home,
+            "ANSIBLE_CONFIG": self.config,
+            "ANSIBLE_ROLES_PATH": ROLES_DIR,
+            "ANSIBLE_LOCAL_TEMP": os.path.join(self.home, "local-tmp"),
+            "ANSIBLE_REMOTE_TEMP": os.path.join(self.home, "remote-tmp"),
+            "ANSIBLE_PYTHON_INTERPRETER": "/usr/bin/python3",
+            "ANSIBLE_NOCOLOR": "1",
+            "ANSIBLE_RETRY_FILES_ENABLED": "0",
+        })
+        proc = subprocess.run(self.sandbox.command(argv), env=env, cwd=self.tmp,
+                              stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                              timeout=300)
+        play = Play(proc)
+        self.assertEqual([], os.listdir(self.work_dir), "the copied archive was left")
+        return play
+
+    def installed_manifest(self):
+        path = self.sandbox.host_path(INSTALLED_MANIFEST)
+        if not os.path.exists(path):
+            return None
+        with open(path) as f:
+            return f.read()
+
+    def runs(self):
+        """How many times the installer has started on the host."""
+        return self.sandbox.log().count("Installer started.")
+
+    def assertPlayed(self, play, changed):
+        self.assertEqual(0, play.returncode, play)
+        self.assertEqual(0, play.failed, play)
+        if changed:
+            self.assertGreater(play.changed, 0, play)
+        else:
+            self.assertEqual(0, play.changed, play)
+
+    def test_install_again_upgrade_remove_again(self):
+        sample = dist_file(".run")
+        newer = self.variant("newer", version="5.0.13300.700000")
+        steps = [
+            # (what, archive, state, changed, installed version after, installer runs)
+            ("install", sample, "present", True, "5.0.13253.694417", 1),
+            ("the same again", sample, "present", False, "5.0.13253.694417", 1),
+            ("upgrade", newer, "present", True, "5.0.13300.700000", 2),
+            ("remove", newer, "absent", True, None, 3),
+            ("remove again", newer, "absent", False, None, 3),
+        ]
+        for what, run_file, state, changed, version, runs in steps:
+            with self.subTest(what):
+                play = self.play(run_file, state)
+                self.assertPlayed(play, changed)
+                manifest = self.installed_manifest()
+                if version is None:
+                    self.assertIsNone(manifest)
+                else:
+                    self.assertIn("\nversion %s\n" % version, manifest)
+                self.assertEqual(runs, self.runs(), "installer runs")
+        log = self.sandbox.log()
+        self.assertIn("installer-cli: installation with manifest Manifest", log)
+        self.assertIn("installer-cli: removal with manifest " + INSTALLED_MANIFEST, log)
+
+    def test_check_mode_reports_and_changes_nothing(self):
+        sample = dist_file(".run")
+        newer = self.variant("newer", version="5.0.13300.700000")
+        play = self.play(sample, check=True)
+        self.assertPlayed(play, changed=True)
+        self.assertIn("would install", play.output)
+        self.assertIsNone(self.installed_manifest())
+        self.assertEqual("", self.sandbox.log())
+
+        self.assertPlayed(self.play(sample), changed=True)
+        before = self.installed_manifest()
+        cases = [
+            # (archive, state, what it would do, or None for nothing)
+            (sample, "present", None),
+            (newer, "present", "would upgrade"),
+            (sample, "absent", "would remove"),
+        ]
+        for run_file, state, would in cases:
+            with self.subTest(state=state, would=would):
+                play = self.play(run_file, state, check=True)
+                self.assertPlayed(play, changed=would is not None)
+                if would:
+                    self.assertIn(would, play.output)
+                self.assertEqual(before, self.installed_manifest())
+                self.assertEqual(1, self.runs())
+
+    def test_a_failed_run_fails_the_play_with_the_installers_reason(self):
+        cases = [
+            # (what, files of the medium, texts of the failure's message)
+            ("disk-space check", {Medium.DISK: "#!/bin/sh\necho %r\nexit 2\n" % DISK_MESSAGE},
+             ["(exit code 10)", DISK_MESSAGE]),
+            ("backend error", {Medium.BACKEND: "#!/bin/sh\nexit 1\n"},
+             ["(exit code 1)", "Error during configuration Corvane Management Console",
+              "Last lines of %s:" % DEFAULT_LOG, "Exiting with code 1"]),
+            ("usage error", {"bin/install": "#!/bin/sh\necho 'install: bad argument -x' >&2\n"
+                                            "exit 2\n"},
+             ["Usage error (exit code 2)", "install: bad argument -x"]),
+            ("signal", {"bin/install": "#!/bin/sh\nkill -TERM $$\n"},
+             ["stopped by signal 15 (exit code 143)"]),
+        ]
+        for what, files, texts in cases:
+            with self.subTest(what):
+                play = self.play(self.variant(what.replace(" ", "-"), **files))
+                self.assertNotEqual(0, play.returncode, play)
+                self.assertEqual(1, play.failed, play)
+                self.assertIsNotNone(play.message, play)
+                for text in texts:
+                    self.assertIn(text, play.message)
+                self.assertIsNone(self.installed_manifest())
+
+    def test_a_damaged_archive_stops_the_play_before_the_host(self):
+        with open(dist_file(".run"), "rb") as f:
+            data = bytearray(f.read())
+        data[-1000] ^= 0xFF
+        run_file = os.path.join(self.tmp, "damaged.run")
+        with open(run_file, "wb") as f:
+            f.write(data)
+        play = self.play(run_file)
+        self.assertNotEqual(0, play.returncode, play)
+        self.assertIn("damaged.run on the controller is damaged or unreadable: "
+                      "Error in SHA256 checksums", play.message or "", play)
+        self.assertEqual("", self.sandbox.log())
+
+    def test_variables_are_checked(self):
+        play = self.play(dist_file(".run"), state="installed")
+        self.assertNotEqual(0, play.returncode, play)
+        self.assertIn("corvane_mc_state must be present or absent", play.message or "", play)
+
+    def test_role_and_example_pass_the_checks(self):
+        env = dict(os.environ, HOME=self.home, ANSIBLE_CONFIG=self.config,
+                   ANSIBLE_ROLES_PATH=ROLES_DIR, **ENGLISH)
+        proc = subprocess.run([ANSIBLE_PLAYBOOK, "--syntax-check", "-i", "example-inventory.ini",
+                               "example-playbook.yml"], cwd=ANSIBLE_DIR, env=env,
+                              capture_output=True, text=True, timeout=120)
+        self.assertEqual(0, proc.returncode, proc.stdout + proc.stderr)
+        lint = shutil.which("ansible-lint")
+        if lint is None:
+            self.skipTest("ansible-lint is not installed")
+        proc = subprocess.run([lint, "--offline", "--nocolor", "example-playbook.yml",
+                               "roles/corvane_mc"], cwd=ANSIBLE_DIR, env=env,
+                              capture_output=True, text=True, timeout=300)
+        self.assertEqual(0, proc.returncode, proc.stdout + proc.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
