@@ -128,17 +128,21 @@ class AnsibleRole(TempDirTestCase):
     def test_install_again_upgrade_remove_again(self):
         sample = dist_file(".run")
         newer = self.variant("newer", version="5.0.13300.700000")
+        # The upgrade goes on past errors (-f); the removal logs elsewhere.
+        forced = {"force": True}
+        other_log = {"log_path": "/var/log/cmc-fleet.log"}
         steps = [
-            # (what, archive, state, changed, installed version after, installer runs)
-            ("install", sample, "present", True, "5.0.13253.694417", 1),
-            ("the same again", sample, "present", False, "5.0.13253.694417", 1),
-            ("upgrade", newer, "present", True, "5.0.13300.700000", 2),
-            ("remove", newer, "absent", True, None, 3),
-            ("remove again", newer, "absent", False, None, 3),
+            # (what, archive, state, variables, changed, installed version after,
+            #  installer runs in the default log)
+            ("install", sample, "present", {}, True, "5.0.13253.694417", 1),
+            ("the same again", sample, "present", forced, False, "5.0.13253.694417", 1),
+            ("upgrade", newer, "present", forced, True, "5.0.13300.700000", 2),
+            ("remove", newer, "absent", other_log, True, None, 2),
+            ("remove again", newer, "absent", other_log, False, None, 2),
         ]
-        for what, run_file, state, changed, version, runs in steps:
+        for what, run_file, state, variables, changed, version, runs in steps:
             with self.subTest(what):
-                play = self.play(run_file, state)
+                play = self.play(run_file, state, **variables)
                 self.assertPlayed(play, changed)
                 manifest = self.installed_manifest()
                 if version is None:
@@ -148,12 +152,17 @@ class AnsibleRole(TempDirTestCase):
                 self.assertEqual(runs, self.runs(), "installer runs")
         log = self.sandbox.log()
         self.assertIn("installer-cli: installation with manifest Manifest", log)
-        self.assertIn("installer-cli: removal with manifest " + INSTALLED_MANIFEST, log)
+        backend_runs = re.findall(r"exec_with_progress: \./installer-cli .*", log)
+        self.assertEqual([False, True, True], ["--force" in r for r in backend_runs])
+        removal = self.sandbox.log(other_log["log_path"])
+        self.assertEqual(1, removal.count("Installer started."))
+        self.assertIn("installer-cli: removal with manifest " + INSTALLED_MANIFEST, removal)
 
     def test_check_mode_reports_and_changes_nothing(self):
         sample = dist_file(".run")
         newer = self.variant("newer", version="5.0.13300.700000")
-        play = self.play(sample, check=True)
+        # A path relative to where ansible-playbook runs, as typed in a shell.
+        play = self.play(os.path.relpath(sample, self.tmp), check=True)
         self.assertPlayed(play, changed=True)
         self.assertIn("would install", play.output)
         self.assertIsNone(self.installed_manifest())

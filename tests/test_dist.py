@@ -12,7 +12,7 @@ import time
 import unittest
 
 from harness import (BUILD_DIR, DIST_DIR, ENGLISH, INSTALLED_MANIFEST, SAMPLE_MEDIUM, SOURCE_DIR,
-                     Medium, Sandbox, TempDirTestCase, dist_file, pack, tree)
+                     Medium, Sandbox, TempDirTestCase, TerminalTestCase, dist_file, pack, tree)
 
 VERSION = "5.0.13253.694417"
 NAME = "corvane-mc-%s-linux-x86_64" % VERSION
@@ -193,6 +193,27 @@ class RunningTheArchive(TempDirTestCase):
         self.assertIn(b"Installation stopped by signal: SIGTERM", stderr)
         self.assertIn("Exiting with code 143", sandbox.log())
         self.assertNothingLeft()
+
+
+class WizardFromTheArchive(TerminalTestCase):
+    """`sh FILE.run` in a terminal: the archive's messages, then the wizard,
+    through to the finish screen."""
+
+    def test_installation_in_the_wizard(self):
+        tmpdir = os.path.join(self.tmp, "tmpdir")
+        os.makedirs(tmpdir)
+        self.term.start(self.sandbox.command(["sh", dist_file(".run")]), env={"TMPDIR": tmpdir})
+        steps = [
+            ("Welcome to Corvane Management Console Installer!", ["Enter"]),
+            ("Decline", ["BTab", "Enter"]),
+            ("Installation Completed", ["Enter"]),
+        ]
+        for expected, keys in steps:
+            self.term.wait_for(expected, timeout=30)
+            self.term.send(*keys)
+        self.assertEqual(0, self.term.wait_exit(timeout=30))
+        self.assertTrue(self.sandbox.exists(INSTALLED_MANIFEST))
+        self.assertEqual([], os.listdir(tmpdir))
 
 
 if __name__ == "__main__":
