@@ -42,7 +42,9 @@ die() {
 command -v makeself >/dev/null || die "makeself is missing (scripts/install-deps.sh installs it)"
 [ -x "$medium/bin/install" ] || die "$medium is not a medium: bin/install is missing"
 version=$(awk '$1 == "version" { print $2; exit }' "$medium/Manifest" 2>/dev/null) || true
-[ -n "$version" ] || die "$medium/Manifest names no version"
+case $version in
+  '' | *[!A-Za-z0-9._+~-]*) die "$medium/Manifest names no version fit for a file name: '$version'" ;;
+esac
 name=corvane-mc-$version-linux-$arch
 label="Corvane Management Console $version"
 
@@ -65,7 +67,9 @@ cp -R "$medium" "$work/stage/$name"
 normalize="--owner=0 --group=0 --numeric-owner --mtime=@$SOURCE_DATE_EPOCH --mode=u=rwX,go=rX"
 
 # shellcheck disable=SC2086
-tar -C "$work/stage" --format=ustar --sort=name $normalize -cf - "$name" | gzip -9n >"$work/out/$name.tar.gz"
+tar -C "$work/stage" --format=ustar --sort=name $normalize -cf "$work/$name.tar" "$name"
+gzip -9n <"$work/$name.tar" >"$work/out/$name.tar.gz"
+rm -f "$work/$name.tar"
 
 # makeself compresses its tar file through standard input, and gzip then
 # records the file's time in its header: a gzip that stores no name and no
