@@ -18,6 +18,7 @@ The build directory comes from CVN_BUILD_DIR (set by CTest), else ../build.
 import atexit
 import itertools
 import os
+import re
 import shlex
 import shutil
 import subprocess
@@ -145,6 +146,42 @@ def pack(medium_dir, out_dir):
     if proc.returncode != 0:
         raise AssertionError("packing %s failed:\n%s%s" % (medium_dir, proc.stdout, proc.stderr))
     return proc.stdout.splitlines()[-1]
+
+
+def packed_variant(root, version=None, **files):
+    """The sample medium copied to root/medium, at another `version` (its
+    Manifest and payload) and with `files` ({relative path: script})
+    replaced, packed into root/dist; returns the .run archive's path."""
+    medium = Medium(os.path.join(root, "medium")).copy_sample()
+    if version is not None:
+        with open(medium.path("Manifest")) as f:
+            manifest = f.read()
+        medium.write("Manifest", re.sub(r"(?m)^version .*$", "version " + version, manifest))
+        medium.write("payload/share/VERSION", version + "\n")
+    for relative, content in files.items():
+        medium.write(relative, content, 0o755)
+    return pack(medium.root, os.path.join(root, "dist"))
+
+
+def damaged(run_file, out, how="flipped"):
+    """A copy of `run_file` at `out` with its payload damaged: a byte flipped
+    near the end, or the last kilobyte cut off (an interrupted download)."""
+    with open(run_file, "rb") as f:
+        data = bytearray(f.read())
+    if how == "flipped":
+        data[-1000] ^= 0xFF
+    else:
+        del data[-1024:]
+    with open(out, "wb") as f:
+        f.write(data)
+    return out
+
+
+# A disk-space check that finds too little room, as the medium's script
+# reports it.
+DISK_MESSAGE = ("Not enough disk space for /usr/bin (file system mounted on /usr): "
+                "2048 KB needed, 12 KB free.")
+FULL_DISK = "#!/bin/sh\necho %r\nexit 2\n" % DISK_MESSAGE
 
 
 def tree(root):

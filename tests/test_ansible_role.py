@@ -10,8 +10,8 @@ import shutil
 import subprocess
 import unittest
 
-from harness import (DEFAULT_LOG, ENGLISH, INSTALLED_MANIFEST, SOURCE_DIR, Medium, Sandbox,
-                     TempDirTestCase, dist_file, pack)
+from harness import (DEFAULT_LOG, DISK_MESSAGE, ENGLISH, FULL_DISK, INSTALLED_MANIFEST, SOURCE_DIR,
+                     Medium, Sandbox, TempDirTestCase, damaged, dist_file, packed_variant)
 
 ANSIBLE_DIR = os.path.join(SOURCE_DIR, "deploy", "ansible")
 ROLES_DIR = os.path.join(ANSIBLE_DIR, "roles")
@@ -29,10 +29,6 @@ PLAYBOOK = """\
 RECAP = re.compile(r"^localhost\s*: ok=(\d+)\s+changed=(\d+)\s+unreachable=(\d+)\s+failed=(\d+)",
                    re.M)
 FATAL = re.compile(r"^fatal: \[localhost\]: FAILED! => (\{.*\})$", re.M)
-
-DISK_MESSAGE = ("Not enough disk space for /usr/bin (file system mounted on /usr): "
-                "2048 KB needed, 12 KB free.")
-
 
 class Play:
     """One run of ansible-playbook: its exit code, its output, the recap's
@@ -66,17 +62,7 @@ class AnsibleRole(TempDirTestCase):
         open(self.config, "w").close()
 
     def variant(self, name, version=None, **files):
-        """The sample medium, at another `version` or with `files`
-        ({relative path: script}) replaced, packed into its own archive."""
-        medium = Medium(os.path.join(self.tmp, name, "medium")).copy_sample()
-        if version is not None:
-            with open(medium.path("Manifest")) as f:
-                manifest = f.read()
-            medium.write("Manifest", re.sub(r"(?m)^version .*$", "version " + version, manifest))
-            medium.write("payload/share/VERSION", version + "\n")
-        for relative, content in files.items():
-            medium.write(relative, content, 0o755)
-        return pack(medium.root, os.path.join(self.tmp, name, "dist"))
+        return packed_variant(os.path.join(self.tmp, name), version, **files)
 
     def play(self, run_file, state="present", check=False, **extra):
         """Plays the role on the sandboxed local host; `extra` become role
@@ -188,7 +174,7 @@ class AnsibleRole(TempDirTestCase):
     def test_a_failed_run_fails_the_play_with_the_installers_reason(self):
         cases = [
             # (what, files of the medium, texts of the failure's message)
-            ("disk-space check", {Medium.DISK: "#!/bin/sh\necho %r\nexit 2\n" % DISK_MESSAGE},
+            ("disk-space check", {Medium.DISK: FULL_DISK},
              ["(exit code 10)", DISK_MESSAGE]),
             ("backend error", {Medium.BACKEND: "#!/bin/sh\nexit 1\n"},
              ["(exit code 1)", "Error during configuration Corvane Management Console",
@@ -210,13 +196,7 @@ class AnsibleRole(TempDirTestCase):
                 self.assertIsNone(self.installed_manifest())
 
     def test_a_damaged_archive_stops_the_play_before_the_host(self):
-        with open(dist_file(".run"), "rb") as f:
-            data = bytearray(f.read())
-        data[-1000] ^= 0xFF
-        run_file = os.path.join(self.tmp, "damaged.run")
-        with open(run_file, "wb") as f:
-            f.write(data)
-        play = self.play(run_file)
+        play = self.play(damaged(dist_file(".run"), os.path.join(self.tmp, "damaged.run")))
         self.assertNotEqual(0, play.returncode, play)
         self.assertIn("damaged.run on the controller is damaged or unreadable: "
                       "Error in SHA256 checksums", play.message or "", play)

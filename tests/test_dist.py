@@ -11,30 +11,12 @@ import tarfile
 import time
 import unittest
 
-from harness import (BUILD_DIR, DIST_DIR, ENGLISH, INSTALLED_MANIFEST, SAMPLE_MEDIUM, SOURCE_DIR,
-                     Medium, Sandbox, TempDirTestCase, TerminalTestCase, dist_file, pack, tree)
+from harness import (BUILD_DIR, DISK_MESSAGE, DIST_DIR, ENGLISH, FULL_DISK, INSTALLED_MANIFEST,
+                     SAMPLE_MEDIUM, SOURCE_DIR, Medium, Sandbox, TempDirTestCase, TerminalTestCase,
+                     damaged, dist_file, pack, packed_variant, tree)
 
 VERSION = "5.0.13253.694417"
 NAME = "corvane-mc-%s-linux-x86_64" % VERSION
-
-DISK_MESSAGE = ("Not enough disk space for /usr/bin (file system mounted on /usr): "
-                "2048 KB needed, 12 KB free.")
-FULL_DISK = "#!/bin/sh\necho %r\nexit 2\n" % DISK_MESSAGE
-
-
-def damaged(run_file, out, how):
-    """A copy of `run_file` at `out` with its payload damaged: a byte flipped
-    near the end, or the last kilobyte cut off (an interrupted download)."""
-    with open(run_file, "rb") as f:
-        data = bytearray(f.read())
-    if how == "flipped":
-        data[-1000] ^= 0xFF
-    else:
-        del data[-1024:]
-    with open(out, "wb") as f:
-        f.write(data)
-    return out
-
 
 class ReleaseFiles(TempDirTestCase):
     """The files as built: their names, their content and their bytes."""
@@ -111,12 +93,7 @@ class RunningTheArchive(TempDirTestCase):
         self.sandboxes = 0
 
     def variant(self, name, **files):
-        """The sample medium with `files` ({relative path: script}) replaced,
-        packed into its own .run archive."""
-        medium = Medium(os.path.join(self.tmp, name, "medium")).copy_sample()
-        for relative, content in files.items():
-            medium.write(relative, content, 0o755)
-        return pack(medium.root, os.path.join(self.tmp, name, "dist"))
+        return packed_variant(os.path.join(self.tmp, name), **files)
 
     def sandbox(self):
         self.sandboxes += 1
