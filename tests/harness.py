@@ -368,8 +368,9 @@ class Sandbox:
 
     Overlaid directories (default /usr and /etc) keep the host's content
     visible while every change lands in root/upper/<path>; /var/log is
-    root/varlog; /proc/sys/kernel/printk is the file root/printk; /run/lock
-    is root/lock, shared by every run in this sandbox.
+    root/varlog; /proc/sys/kernel/printk is the file root/printk; /run is
+    root/run, shared by every run in this sandbox (the installer's lock and
+    records are in root/run/corvane-mc).
     """
 
     def __init__(self, root, overlays=("/usr", "/etc"), printk="4 4 1 7"):

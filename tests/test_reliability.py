@@ -295,8 +295,8 @@ class OneInstallerAtATime(SandboxTestCase, Fixture):
         first.communicate(timeout=30)
         self.assertEqual(0, first.returncode)
         self.assertEqual(0, self.install("-i").returncode)  # a later run proceeds
-        self.assertEqual(os.listdir(os.path.join(self.sandbox.root, "lock")),
-                         ["corvane-mc-install.lock"])
+        self.assertEqual(os.listdir(os.path.join(self.sandbox.root, "run", "corvane-mc")),
+                         ["install.lock"])
 
     def test_a_killed_holder_never_blocks_the_next_run(self):
         first = self.start("-i")
@@ -308,6 +308,147 @@ class OneInstallerAtATime(SandboxTestCase, Fixture):
         self.assertNotEqual([], group_members(group))
         self.medium.behave(Medium.BACKEND, call=2)
         self.assertEqual(0, self.install("-i").returncode)
+
+
+class ALockNoUserCanSubvert(SandboxTestCase, Fixture):
+    """The lock and the run's records live in /run/corvane-mc, a directory
+    only root can change: no other user can redirect the installer's writes
+    through it or hold the lock, and a place that others could have changed
+    is refused with its path named."""
+
+    def setUp(self):
+        super().setUp()
+        self.medium.fake_all()
+        self.run_dir = os.path.join(self.sandbox.root, "run")
+        self.state = os.path.join(self.run_dir, "corvane-mc")
+        os.makedirs(self.run_dir, exist_ok=True)
+        os.chmod(self.run_dir, 0o755)
+        self.victim = os.path.join(self.tmp, "victim")
+        with open(self.victim, "w") as f:
+            f.write("root's own file\n")
+
+    def test_a_user_can_neither_plant_nor_hold_anything(self):
+        planted = self.sandbox.run(["sh", "-c", "mkdir /run/corvane-mc || ln -s %s /run/corvane-mc;"
+                                    " exec 9>/run/corvane-mc.lock && flock 9 && echo held"
+                                    % self.victim], user="nobody")
+        self.assertNotEqual(0, planted.returncode)
+        self.assertNotIn("held", planted.stdout)
+        result = self.install("-i")
+        self.assertEqual(0, result.returncode, result)
+        st = os.stat(self.state)
+        self.assertEqual((0, 0o700), (st.st_uid, st.st_mode & 0o777))
+        self.assertEqual(["install.lock"], os.listdir(self.state))
+
+    def test_an_unsafe_place_is_refused_and_nothing_is_written_through_it(self):
+        nobody = 65534
+
+        def link_dir():
+            os.symlink(self.tmp, self.state)
+
+        def users_dir():
+            os.mkdir(self.state)
+            os.chown(self.state, nobody, nobody)
+
+        def open_dir():
+            os.mkdir(self.state)
+            os.chmod(self.state, 0o1777)
+
+        def open_run():
+            os.chmod(self.run_dir, 0o777)
+
+        def linked_lock():
+            os.mkdir(self.state, 0o700)
+            os.symlink(self.victim, os.path.join(self.state, "install.lock"))
+
+        cases = [(link_dir, "/run/corvane-mc", "it is a symbolic link"),
+                 (users_dir, "/run/corvane-mc", "it is not owned by root"),
+                 (open_dir, "/run/corvane-mc", "users other than root can write to it"),
+                 (open_run, "/run", "users other than root can write to it"),
+                 (linked_lock, "/run/corvane-mc/install.lock", "it is a symbolic link")]
+        for make, where, reason in cases:
+            with self.subTest(reason=reason, where=where):
+                make()
+                result = self.install("-i")
+                self.assertEqual(1, result.returncode, result)
+                self.assertIn("lock cannot be placed safely: %s: %s." % (where, reason),
+                              result.stderr)
+                self.assertEqual([], self.medium.calls())
+                with open(self.victim) as f:
+                    self.assertEqual("root's own file\n", f.read())
+                self.assertIn("Exiting with code 1\n", self.sandbox.log())
+                os.chmod(self.run_dir, 0o755)
+                subprocess.run(["rm", "-rf", self.state], check=True)
+
+
+class RecoveryAfterAKill(TerminalTestCase, Fixture):
+    """A run killed with SIGKILL cannot put anything back; the next run
+    finds the records it left: it puts the console level back and says in
+    the log that the previous run ended without its exit entry.  Orderly
+    ends leave no record."""
+
+    def setUp(self):
+        super().setUp()
+        self.medium.fake_all()
+        self.state = os.path.join(self.sandbox.root, "run", "corvane-mc")
+
+    def records(self):
+        return sorted(f for f in os.listdir(self.state) if f != "install.lock")
+
+    def test_the_console_level_lowered_by_a_killed_run_is_put_back(self):
+        self.start_install()
+        self.term.wait_for(WELCOME)
+        self.assertEqual([3, 4, 1, 7], self.sandbox.printk())
+        pid = self.installer_pid()
+        os.kill(pid, signal.SIGKILL)
+        wait_until(lambda: not pids_of(self.medium.program), 10, "the installer's end")
+        self.assertEqual([3, 4, 1, 7], self.sandbox.printk())
+        self.assertEqual(["console-level", "run"], self.records())
+
+        result = self.install("-i")  # an unattended run mends it as well
+        self.assertEqual(0, result.returncode, result)
+        self.assertEqual(CONSOLE, self.sandbox.printk())
+        log = self.sandbox.log()
+        self.assertIn("The previous run (process %d, started " % pid, log)
+        self.assertIn("ended without its exit entry", log)
+        self.assertIn("Console printk level put back to 4 4 1 7: process %d lowered it" % pid, log)
+        self.assertEqual([], self.records())
+
+        # The level is not taken for the original one by the next wizard.
+        self.start_install()
+        self.term.wait_for(WELCOME)
+        self.term.send("Escape")
+        self.term.wait_for("Cancel")
+
+    def test_orderly_ends_leave_no_record(self):
+        self.gated_backend()
+        open(self.gate, "w").close()
+        ends = [("complete", None, 0), ("an error", (Medium.BACKEND, 1), 1),
+                ("a stopping check", (Medium.DISK, 2), 10)]
+        for what, behaviour, code in ends:
+            with self.subTest(end=what):
+                if behaviour:
+                    self.medium.behave(behaviour[0], code=behaviour[1])
+                self.assertEqual(code, self.install("-i").returncode)
+                self.assertEqual([], self.records())
+        self.assertNotIn("ended without its exit entry", self.sandbox.log())
+
+
+class ClosedStandardStreams(SandboxTestCase):
+    """Started with standard output and error closed, the installer writes
+    its messages nowhere rather than into the first file it opens."""
+
+    def test_messages_never_land_in_a_file_of_the_installer(self):
+        self.medium.fake_all()
+        self.medium.behave(Medium.DISK, out="Not enough disk space.\n", code=2)
+        for redirection in ("<&- >&- 2>&-", ">&-", "2>&-"):
+            with self.subTest(redirection=redirection):
+                result = self.sandbox.run(["sh", "-c", '"$0" -i %s; echo "code $?"'
+                                           % redirection, self.medium.program])
+                self.assertIn("code 10", result.stdout)
+                lock = os.path.join(self.sandbox.root, "run", "corvane-mc", "install.lock")
+                with open(lock) as f:
+                    self.assertRegex(f.read(), r"^\d+\n$")
+                self.assertIn("Not enough disk space.", self.sandbox.log())
 
 
 class ScriptsDoNotScribble(TerminalTestCase):

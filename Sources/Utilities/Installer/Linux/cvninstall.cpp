@@ -6,15 +6,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "cvninstall_driver.h"
 #include "i18n.h"
 #include "instnewt.h"
 #include "misc.h"
 #include "misc_signals.h"
+#include "newt_console.h"
 #include "newt_terminal.h"
 
 int main(int argc, char **argv) {
+  open_standard_streams();
   progName = argv[0];
   progPath = getProgPath(progName);
   // dirname may change its argument: work on a copy, kept for the whole run.
@@ -44,6 +47,12 @@ int main(int argc, char **argv) {
 
   write_log("\n\n%s %s Installer started.\n", PRODUCT_NAME, PRODUCT_VERSION);
   acquire_instance_lock();
+  begin_run_record();
+  // A run killed while it had the console level lowered left a record of
+  // the level to put back; it is put back before anything else happens.
+  const std::string console_record = state_dir() + "/" + CONSOLE_RECORD_NAME;
+  recover_console_level(console_record.c_str(), kPrintkPath);
+  set_console_record_path(console_record);
   if (unattended) {
     write_log("Unattended install mode.\n");
   } else {

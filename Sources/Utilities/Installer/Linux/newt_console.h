@@ -19,4 +19,15 @@ int write_console_levels(const char *path, const int levels[4]);
 /// minimum console log level.
 int lowered_console_level(const int levels[4]);
 
+/// Where setup_console_level records the levels before it lowers them, so
+/// that a run killed before it could put them back is mended by the next
+/// one; "" (the default): no record.  The file's directory must be one that
+/// only root can change.
+void set_console_record_path(const std::string &path);
+/// The record of `path` left by a run that is no longer alive: its levels are
+/// written back to `printk_path` and the record removed, both logged.  A
+/// record of a live run stays; one from before the last boot, whose levels
+/// the boot has reset, is removed.  1 when levels were put back, else 0.
+int recover_console_level(const char *path, const char *printk_path);
+
 #endif  // CVN_NEWT_CONSOLE_H

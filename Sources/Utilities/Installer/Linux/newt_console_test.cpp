@@ -1,6 +1,13 @@
 #include "newt_console.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "misc_records.h"
 
 #include "test_tempdir.h"
 
@@ -39,3 +46,45 @@ TEST(ConsoleLevel, UnreadableSettingIsAFailure) {
 }
 
 }  // namespace
+
+// A record left by a run that lowered the level and was killed: the next run
+// puts the recorded level back.  A live run's record stays as it is, one from
+// before the last boot is dropped (the boot reset the level), a damaged one
+// is dropped.
+TEST(ConsoleLevel, RecoveryFromARecordOfAnEndedRun) {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  RecordOwner ended = current_record_owner();
+  ended.pid = child;
+  RecordOwner earlier_boot = ended;
+  earlier_boot.boot = "another-boot";
+  const RecordOwner alive = current_record_owner();
+
+  const struct {
+    const char *what;
+    std::string record;
+    int restored;
+    const char *printk_after;
+    bool record_kept;
+  } cases[] = {
+      {"ended", record_text(ended, {{"levels", "4 4 1 7"}}), 1, "4 4 1 7\n", false},
+      {"alive", record_text(alive, {{"levels", "4 4 1 7"}}), 0, "3 4 1 7\n", true},
+      {"before the boot", record_text(earlier_boot, {{"levels", "4 4 1 7"}}), 0, "3 4 1 7\n",
+       false},
+      {"no levels", record_text(ended, {{"levels", "4 4 x"}}), 0, "3 4 1 7\n", false},
+      {"damaged", "levels 4 4 1 7\n", 0, "3 4 1 7\n", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string printk = dir.write("printk", "3 4 1 7\n");
+    const std::string record = dir.write("console-level", c.record);
+    EXPECT_EQ(c.restored, recover_console_level(record.c_str(), printk.c_str()));
+    EXPECT_EQ(c.printk_after, TempDir::read(printk));
+    EXPECT_EQ(c.record_kept, std::filesystem::exists(record));
+  }
+  TempDir dir;
+  EXPECT_EQ(0, recover_console_level((dir / "none").c_str(), (dir / "printk").c_str()));
+}

@@ -13,8 +13,18 @@
 // The medium's manifest, relative to the working directory.
 #define MEDIUM_MANIFEST "Manifest"
 #define DEFAULT_LOG_PATH "/var/log/corvane-mc-install.log"
-// Held by the running installer: a second one refuses to start.
-#define INSTANCE_LOCK_PATH "/run/lock/corvane-mc-install.lock"
+// The installer's own directory, which only root can change: it holds the
+// lock (held by the running installer; a second one refuses to start) and
+// the records of a run in progress.  The second place serves only on a host
+// without /run.
+#define STATE_DIR "/run/corvane-mc"
+#define STATE_DIR_FALLBACK "/var/lib/corvane-mc"
+#define INSTANCE_LOCK_NAME "install.lock"
+// While a run goes on: its process, so that the next run can tell that it
+// ended without its exit entry.
+#define RUN_RECORD_NAME "run"
+// While the console level is lowered: the levels to put back.
+#define CONSOLE_RECORD_NAME "console-level"
 // gettext domain of every translated text.
 #define TEXT_DOMAIN "install"
 
