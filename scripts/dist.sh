@@ -3,7 +3,8 @@
 #
 # Packs an installation medium into the files a release ships, in OUT_DIR:
 #   NAME.tar.gz   the medium directory as it is, under NAME/
-#   NAME.run      a self-extracting archive (makeself): `sh NAME.run -- -i`
+#   NAME.run      a self-extracting archive (makeself, with the script
+#                 scripts/dist-header.sh): `sh NAME.run -- -i`
 #                 verifies its payload, unpacks it into a temporary
 #                 directory, runs bin/install with the arguments after --,
 #                 removes the directory and ends with the installer's code
@@ -73,11 +74,21 @@ rm -f "$work/$name.tar"
 
 # makeself compresses its tar file through standard input, and gzip then
 # records the file's time in its header: a gzip that stores no name and no
-# time takes its place.  makeself writes its temporary files to TMPDIR and
-# records its command line in the archive: both stay inside the work
-# directory and relative to it.
-# The installer runs with the caller's umask (--keep-umask), as it does from
-# an unpacked medium, and never in a new terminal window (--nox11).
+# time takes its place.  makeself writes its temporary files to TMPDIR,
+# which stays inside the work directory.
+#
+# The archive's script is scripts/dist-header.sh, not makeself's own:
+# makeself sources the file given with --header with its values set (the
+# payload's size and checksum, the script's length in lines) and expects it
+# to write the head of the archive; header.sh writes dist-header.sh with
+# those values put in, each on its line.
+header=$top/scripts/dist-header.sh
+[ -f "$header" ] || die "$header is missing"
+cat >"$work/header.sh" <<'END'
+sed -e "s|@SKIP@|$SKIP|" -e "s|@SIZE@|$filesizes|" -e "s|@SHA256@|$SHAsum|" \
+  -e "s|@USIZE@|$USIZE|" -e "s|@LABEL@|$LABEL|" -e "s|@DATE@|$DATE|" \
+  -e "s|@SCRIPT@|$SCRIPT|" "$CVN_DIST_HEADER" >"$archname"
+END
 (
   cd "$work"
   mkdir bin
@@ -85,39 +96,26 @@ rm -f "$work/$name.tar"
   chmod 0755 bin/gzip
   PATH=$work/bin:$PATH
   TMPDIR=$work
-  export PATH TMPDIR
-  makeself --quiet --tar-quietly --nox11 --keep-umask --sha256 --gzip --complevel 9 \
+  CVN_DIST_HEADER=$header
+  export PATH TMPDIR CVN_DIST_HEADER
+  makeself --quiet --tar-quietly --header "$work/header.sh" --sha256 --nomd5 --nocrc \
+    --gzip --complevel 9 \
     --packaging-date "$(date -u -d "@$SOURCE_DATE_EPOCH" '+%a %b %e %H:%M:%S UTC %Y')" \
     --tar-extra "$normalize" \
-    "stage/$name" "$name.run" "$label" ./bin/install >/dev/null
+    "stage/$name" "out/$name.run" "$label" ./bin/install >/dev/null
 )
 
-# makeself's header creates the temporary directory before it verifies the
-# payload, and leaves the directory behind when it stops on an error of its
-# own (a damaged archive, too little space, a failed extraction).  Two lines
-# of the header change, each staying one line so that the header's length,
-# which the header uses to find the payload, is unchanged:
-#   - the verification runs before the directory is made (and once only);
-#   - once the directory exists, every way out of the archive removes it.
-made=$work/$name.run
-skip=$(sed -n 's/^skip="\([0-9]*\)"$/\1/p' "$made")
-[ -n "$skip" ] || die "makeself's header names no length (skip=)"
-head -n "$skip" "$made" | awk '
-  $0 == "if test x\"$targetdir\" = x.; then" {
-    print "test x\"$SETUP_NOCHECK\" = x1 || MS_Check \"$0\"; SETUP_NOCHECK=1; " $0
-    verify++
-    next
-  }
-  $0 == "    trap MS_cleanup 1 2 3 15" {
-    print $0 "; trap '\''cd \"$TMPROOT\"; rm -rf \"$tmpdir\"'\'' 0"
-    cleanup++
-    next
-  }
-  { print }
-  END { if (verify != 1 || cleanup != 1) exit 1 }
-' >"$work/out/$name.run" || die "makeself's header is not the one expected; cannot adapt it"
-tail -n "+$((skip + 1))" "$made" >>"$work/out/$name.run"
-chmod 0755 "$work/out/$name.run"
+# The script's length (skip) must be where the payload starts, and the
+# payload the size the script names.
+made=$work/out/$name.run
+skip=$(sed -n "s/^skip='\([0-9]*\)'\$/\1/p" "$made")
+size=$(sed -n "s/^size='\([0-9]*\)'\$/\1/p" "$made")
+if [ -z "$skip" ] || [ -z "$size" ]; then
+  die "the archive's script names no length (skip=) or size (size=)"
+fi
+[ "$(($(head -n "$skip" "$made" | wc -c) + size))" -eq "$(wc -c <"$made")" ] ||
+  die "the archive's script is not $skip lines long, or its payload not $size bytes"
+chmod 0755 "$made"
 
 (cd "$work/out" && sha256sum "$name.tar.gz" "$name.run" >SHA256SUMS)
 rm -f "$out/$name.tar.gz" "$out/$name.run" "$out/SHA256SUMS"

@@ -7,7 +7,9 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
+import time
 import unittest
 
 from harness import (DEFAULT_LOG, DISK_MESSAGE, ENGLISH, FULL_DISK, INSTALLED_MANIFEST, SOURCE_DIR,
@@ -53,7 +55,9 @@ class AnsibleRole(TempDirTestCase):
         self.sandbox = Sandbox(os.path.join(self.tmp, "sandbox"))
         self.work_dir = os.path.join(self.tmp, "work")
         self.home = os.path.join(self.tmp, "home")
-        for d in (self.work_dir, self.home):
+        # The controller's temporary files (TMPDIR of ansible-playbook).
+        self.controller_tmp = os.path.join(self.tmp, "controller-tmp")
+        for d in (self.work_dir, self.home, self.controller_tmp):
             os.makedirs(d)
         self.playbook = os.path.join(self.tmp, "play.yml")
         with open(self.playbook, "w") as f:
@@ -64,9 +68,10 @@ class AnsibleRole(TempDirTestCase):
     def variant(self, name, version=None, **files):
         return packed_variant(os.path.join(self.tmp, name), version, **files)
 
-    def play(self, run_file, state="present", check=False, **extra):
-        """Plays the role on the sandboxed local host; `extra` become role
-        variables (corvane_mc_NAME)."""
+    def play_command(self, run_file, state="present", check=False, **extra):
+        """The command line and environment of ansible-playbook playing the
+        role on the sandboxed local host; `extra` become role variables
+        (corvane_mc_NAME)."""
         variables = {"corvane_mc_run_file": run_file, "corvane_mc_state": state,
                      "corvane_mc_work_dir": self.work_dir}
         variables.update(("corvane_mc_" + k, v) for k, v in extra.items())
@@ -77,6 +82,7 @@ class AnsibleRole(TempDirTestCase):
         env = dict(os.environ, **ENGLISH)
         env.update({
             "HOME": self.home,
+            "TMPDIR": self.controller_tmp,
             "ANSIBLE_CONFIG": self.config,
             "ANSIBLE_ROLES_PATH": ROLES_DIR,
             "ANSIBLE_LOCAL_TEMP": os.path.join(self.home, "local-tmp"),
@@ -85,11 +91,19 @@ class AnsibleRole(TempDirTestCase):
             "ANSIBLE_NOCOLOR": "1",
             "ANSIBLE_RETRY_FILES_ENABLED": "0",
         })
-        proc = subprocess.run(self.sandbox.command(argv), env=env, cwd=self.tmp,
-                              stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                              timeout=300)
-        play = Play(proc)
+        return self.sandbox.command(argv), env
+
+    def assertNothingLeft(self):
         self.assertEqual([], os.listdir(self.work_dir), "the copied archive was left")
+        self.assertEqual([], os.listdir(self.controller_tmp), "left on the controller")
+
+    def play(self, run_file, state="present", check=False, **extra):
+        """Plays the role; see play_command."""
+        argv, env = self.play_command(run_file, state, check, **extra)
+        proc = subprocess.run(argv, env=env, cwd=self.tmp, stdin=subprocess.DEVNULL,
+                              capture_output=True, text=True, timeout=300)
+        play = Play(proc)
+        self.assertNothingLeft()
         return play
 
     def installed_manifest(self):
@@ -184,6 +198,11 @@ class AnsibleRole(TempDirTestCase):
              ["Usage error (exit code 2)", "install: bad argument -x"]),
             ("signal", {"bin/install": "#!/bin/sh\nkill -TERM $$\n"},
              ["stopped by signal 15 (exit code 143)"]),
+            # The archive's own code, passed on here by a stand-in installer.
+            ("no directory where programs can run",
+             {"bin/install": "#!/bin/sh\necho 'Cannot run the installer: /tmp: noexec' >&2\n"
+                             "exit 3\n"},
+             ["(exit code 3)", "/tmp: noexec", "Set corvane_mc_work_dir to a directory"]),
         ]
         for what, files, texts in cases:
             with self.subTest(what):
@@ -202,10 +221,77 @@ class AnsibleRole(TempDirTestCase):
                       "Error in SHA256 checksums", play.message or "", play)
         self.assertEqual("", self.sandbox.log())
 
-    def test_variables_are_checked(self):
-        play = self.play(dist_file(".run"), state="installed")
-        self.assertNotEqual(0, play.returncode, play)
-        self.assertIn("corvane_mc_state must be present or absent", play.message or "", play)
+    def test_variables_are_checked_before_anything_else(self):
+        sample = dist_file(".run")
+        cases = [
+            # (what, variables, text of the failure, or None: the play goes on)
+            ("state", {"state": "installed"}, "corvane_mc_state must be present or absent"),
+            ("not a boolean", {"force": "yes_please"}, "corvane_mc_force must be true or false"),
+            ("a number for a boolean", {"force": 1}, "corvane_mc_force must be true or false"),
+            ("no archive", {"run_file": ""}, "corvane_mc_run_file must name the .run archive"),
+            ("relative work directory", {"work_dir": "var/cache"},
+             "corvane_mc_work_dir must be an absolute path"),
+            ("$ in the work directory", {"work_dir": "/var/$HOME"},
+             "corvane_mc_work_dir must be an absolute path on the hosts without $"),
+            ("newline in the log's path", {"log_path": "/var/log/cmc\n.log"},
+             "corvane_mc_log_path must be an absolute path"),
+            ("relative log path", {"log_path": "cmc.log"},
+             "corvane_mc_log_path must be an absolute path"),
+            ("log lines", {"log_lines": "many"}, "corvane_mc_log_lines must be a number"),
+            ("yes as -e corvane_mc_force=yes gives it", {"force": "yes"}, None),
+            ("a YAML boolean", {"force": False}, None),
+        ]
+        for what, variables, failure in cases:
+            with self.subTest(what):
+                variables = dict(variables)
+                run_file = variables.pop("run_file", sample)
+                play = self.play(run_file, check=failure is None, **variables)
+                if failure is None:
+                    self.assertPlayed(play, changed=True)
+                    continue
+                self.assertNotEqual(0, play.returncode, play)
+                self.assertIn(failure, play.message or "", play)
+                tasks = re.findall(r"^TASK \[corvane_mc : (.*?)\]", play.output, re.M)
+                self.assertTrue(tasks and all(t.startswith("Check ") for t in tasks),
+                                "tasks ran before the checks ended: %r" % tasks)
+        self.assertEqual("", self.sandbox.log())
+
+    def test_paths_are_taken_as_they_are(self):
+        """A $ in the archive's path (on the controller and as copied) and
+        in the log's path is a $, not the value of a variable."""
+        run_file = os.path.join(self.tmp, "releases $HOME", "corvane-mc-$HOME-${USER}.run")
+        os.makedirs(os.path.dirname(run_file))
+        shutil.copy(dist_file(".run"), run_file)
+        log_path = "/var/log/cmc-$HOME.log"
+        self.assertPlayed(self.play(run_file, log_path=log_path), changed=True)
+        self.assertIsNotNone(self.installed_manifest())
+        self.assertEqual(1, self.sandbox.log(log_path).count("Installer started."))
+
+    def test_an_interrupted_play_removes_the_copied_archive(self):
+        """Ctrl-C in the terminal of ansible-playbook while the installer
+        runs: the installer stops, and the work directory on the host goes."""
+        started = os.path.join(self.tmp, "backend-started")
+        run_file = self.variant("slow-backend", **{
+            Medium.BACKEND: "#!/bin/sh\ntouch %s\nexec sleep 60\n" % started})
+        argv, env = self.play_command(run_file)
+        proc = subprocess.Popen(argv, env=env, cwd=self.tmp, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                start_new_session=True)
+        try:
+            deadline = time.monotonic() + 120
+            while not os.path.exists(started) and proc.poll() is None:
+                self.assertLess(time.monotonic(), deadline, "the backend did not start")
+                time.sleep(0.05)
+            self.assertIsNone(proc.poll(), "the play ended before the backend started")
+            os.killpg(proc.pid, signal.SIGINT)
+            output, _ = proc.communicate(timeout=60)
+        finally:
+            if proc.poll() is None:
+                os.killpg(proc.pid, signal.SIGKILL)
+                proc.wait()
+        self.assertNotEqual(0, proc.returncode, output)
+        self.assertIn("Exiting with code 130", self.sandbox.log())
+        self.assertNothingLeft()
 
     def test_role_and_example_pass_the_checks(self):
         env = dict(os.environ, HOME=self.home, ANSIBLE_CONFIG=self.config,

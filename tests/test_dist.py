@@ -145,31 +145,150 @@ class RunningTheArchive(TempDirTestCase):
                     self.assertEqual("", sandbox.log(), "the installer ran")
                     self.assertNothingLeft()
 
-    def test_signal_stops_the_run_and_removes_the_temporary_directory(self):
+    def test_a_signal_stops_the_run_and_removes_the_temporary_directory(self):
         started = os.path.join(self.tmp, "backend-started")
         run_file = self.variant("slow-backend", **{
             Medium.BACKEND: "#!/bin/sh\ntouch %s\nexec sleep 60\n" % started})
-        sandbox = self.sandbox()
-        env = dict(os.environ, TMPDIR=self.tmpdir, **ENGLISH)
-        proc = subprocess.Popen(sandbox.command(["sh", run_file, "--", "-i"]), env=env,
-                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, start_new_session=True)
-        try:
-            deadline = time.monotonic() + 60
-            while not os.path.exists(started) and proc.poll() is None:
-                self.assertLess(time.monotonic(), deadline, "the backend did not start")
-                time.sleep(0.05)
-            # To the whole process group, as a service manager stopping it does.
-            os.killpg(proc.pid, signal.SIGTERM)
-            _, stderr = proc.communicate(timeout=30)
-        finally:
-            if proc.poll() is None:
-                os.killpg(proc.pid, signal.SIGKILL)
-                proc.wait()
-        self.assertNotEqual(0, proc.returncode)
-        self.assertIn(b"Installation stopped by signal: SIGTERM", stderr)
-        self.assertIn("Exiting with code 143", sandbox.log())
-        self.assertNothingLeft()
+        cases = [
+            # (what, signal to the whole process group, as a service manager
+            #  stopping the run or Ctrl-C send it; whether the reader of the
+            #  output has gone, as `tee` after Ctrl-C)
+            ("SIGTERM", signal.SIGTERM, False),
+            ("Ctrl-C into a pipe whose reader has gone", signal.SIGINT, True),
+        ]
+        for what, signum, reader_gone in cases:
+            with self.subTest(what):
+                if os.path.exists(started):
+                    os.unlink(started)
+                sandbox = self.sandbox()
+                env = dict(os.environ, TMPDIR=self.tmpdir, **ENGLISH)
+                proc = subprocess.Popen(sandbox.command(["sh", run_file, "--", "-i"]), env=env,
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                        stderr=subprocess.STDOUT, start_new_session=True)
+                output = None
+                try:
+                    deadline = time.monotonic() + 60
+                    while not os.path.exists(started) and proc.poll() is None:
+                        self.assertLess(time.monotonic(), deadline, "the backend did not start")
+                        time.sleep(0.05)
+                    if reader_gone:
+                        proc.stdout.close()
+                    os.killpg(proc.pid, signum)
+                    if reader_gone:
+                        proc.wait(timeout=30)
+                    else:
+                        output, _ = proc.communicate(timeout=30)
+                finally:
+                    if proc.poll() is None:
+                        os.killpg(proc.pid, signal.SIGKILL)
+                        proc.wait()
+                self.assertEqual(15, proc.returncode, output)
+                if output is not None:
+                    self.assertIn(b"Installation stopped by signal: SIGTERM", output)
+                    self.assertIn("Exiting with code 143", sandbox.log())
+                self.assertNothingLeft()
+
+    def test_a_name_made_in_advance_changes_nothing(self):
+        """Links in TMPDIR under names a run could be expected to use (the
+        shell's PID, small in a PID namespace of its own) neither stop it
+        nor lead it elsewhere."""
+        victim = os.path.join(self.tmp, "victim")
+        os.makedirs(victim)
+        names = sorted("selfgz%d" % pid for pid in range(1, 65))
+        for name in names:
+            os.symlink(victim, os.path.join(self.tmpdir, name))
+        result = self.sandbox().run(["unshare", "--pid", "--fork", "sh", dist_file(".run"),
+                                     "--quiet", "--", "-v"], env={"TMPDIR": self.tmpdir})
+        self.assertEqual(0, result.returncode, result)
+        self.assertEqual(names, sorted(os.listdir(self.tmpdir)))
+        self.assertEqual([], os.listdir(victim))
+
+
+# Runs the archive in the sandbox with TMPDIR, /tmp, /var/tmp and the
+# archive's directory each on a tmpfs of its own, mounted with the options the
+# case gives.  The test's directory is bound on /mnt first, since it lies
+# under /tmp.  What the run leaves in the four directories is written to
+# /mnt/left.
+WHERE_SCRIPT = r"""
+set -e
+mount --bind "$CASE_DIR" /mnt
+mkdir -p /mnt/tmpdir /mnt/archive
+mount -t tmpfs -o "$OPT_TMPDIR" tmpfs /mnt/tmpdir
+mount -t tmpfs -o "$OPT_TMP" tmpfs /tmp
+mount -t tmpfs -o "$OPT_VARTMP" tmpfs /var/tmp
+mount -t tmpfs -o "$OPT_ARCHIVE" tmpfs /mnt/archive
+cp /mnt/where.run /mnt/archive/where.run
+if [ "$SET_TMPDIR" = y ]; then export TMPDIR=/mnt/tmpdir; else unset TMPDIR; fi
+set +e
+sh /mnt/archive/where.run "$@"
+code=$?
+rm /mnt/archive/where.run
+find /mnt/tmpdir /tmp /var/tmp /mnt/archive -mindepth 1 >/mnt/left
+exit $code
+"""
+
+
+class WhereTheArchiveUnpacks(TempDirTestCase):
+    """The archive unpacks where programs can run and the medium fits:
+    TMPDIR, else /tmp, /var/tmp or the archive's own directory; where none
+    does, it ends with its own exit code and a message that says why.
+    Standard output carries only the installer's output."""
+
+    def test_candidates_in_turn(self):
+        # The installer prints where it runs, its arguments and the signals
+        # it ignores (a mask, as /proc shows it).
+        where_run = packed_variant(os.path.join(self.tmp, "where"), **{
+            "bin/install": '#!/bin/sh\npwd -P\necho "$@"\n'
+                           'sed -n "s/^SigIgn:[[:space:]]*//p" /proc/$$/status\n'})
+        os.rename(where_run, os.path.join(self.tmp, "where.run"))
+        names = {"TMPDIR": "/mnt/tmpdir", "/tmp": "/tmp", "/var/tmp": "/var/tmp",
+                 "archive": "/mnt/archive"}
+        everything = tuple(names)
+        cases = [
+            # (what, TMPDIR set, mounted noexec, too small, --quiet, where it unpacks)
+            ("TMPDIR", True, (), (), False, "TMPDIR"),
+            ("TMPDIR noexec", True, ("TMPDIR",), (), False, "/tmp"),
+            ("TMPDIR noexec, quiet", True, ("TMPDIR",), (), True, "/tmp"),
+            ("TMPDIR too small", True, (), ("TMPDIR",), False, "/tmp"),
+            ("no TMPDIR, /tmp noexec", False, ("/tmp",), (), True, "/var/tmp"),
+            ("only the archive's directory", True, everything[:3], (), False, "archive"),
+            ("none", True, everything, (), True, None),
+        ]
+        for number, (what, set_tmpdir, noexec, small, quiet, where) in enumerate(cases):
+            with self.subTest(what):
+                env = {"CASE_DIR": self.tmp, "SET_TMPDIR": "y" if set_tmpdir else "n"}
+                for key, name in (("OPT_TMPDIR", "TMPDIR"), ("OPT_TMP", "/tmp"),
+                                  ("OPT_VARTMP", "/var/tmp"), ("OPT_ARCHIVE", "archive")):
+                    env[key] = ("noexec" if name in noexec else "exec") + \
+                        (",size=64k" if name in small else "")
+                args = (["--quiet"] if quiet else []) + ["--", "-i"]
+                sandbox = Sandbox(os.path.join(self.tmp, "sandbox%d" % number))
+                result = sandbox.run(["sh", "-c", WHERE_SCRIPT, "sh"] + args, env=env,
+                                     timeout=60)
+                if where is None:
+                    self.assertEqual(3, result.returncode, result)
+                    self.assertEqual("", result.stdout)
+                    for text in ["noexec", "TMPDIR"] + list(names.values()):
+                        self.assertIn(text, result.stderr)
+                else:
+                    self.assertEqual(0, result.returncode, result)
+                    self.assertRegex(result.stdout,
+                                     r"\A%s/corvane-mc\.[A-Za-z0-9]{10}\n-i\n[0-9a-f]+\n\Z"
+                                     % re.escape(names[where]))
+                    ignored = int(result.stdout.split()[-1], 16)
+                    for signum in (signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGPIPE,
+                                   signal.SIGTERM):
+                        self.assertFalse(ignored & (1 << (signum - 1)),
+                                         "the installer inherited %s ignored" % signum.name)
+                    if quiet:
+                        self.assertEqual("", result.stderr)
+                    else:
+                        self.assertIn("Verifying archive integrity", result.stderr)
+                        self.assertEqual(where != "TMPDIR", "Not unpacking in" in result.stderr)
+                        self.assertEqual(bool(noexec), "(mounted noexec?)" in result.stderr)
+                        self.assertEqual(bool(small), "KB needed" in result.stderr)
+                with open(os.path.join(self.tmp, "left")) as f:
+                    self.assertEqual("", f.read(), "left behind")
 
 
 class WizardFromTheArchive(TerminalTestCase):
