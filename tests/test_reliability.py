@@ -299,6 +299,9 @@ class OneInstallerAtATime(SandboxTestCase, Fixture):
                          ["install.lock"])
 
     def test_a_killed_holder_never_blocks_the_next_run(self):
+        # The backend ignores the SIGTERM it gets when the installer dies, so
+        # that it still runs while the next installer starts.
+        self.gated_backend(extra="trap '' TERM\n")
         first = self.start("-i")
         group = self.wait_for_backend()
         self.addCleanup(os.killpg, group, signal.SIGKILL)

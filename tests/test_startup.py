@@ -114,7 +114,9 @@ class LogAndStart(SandboxTestCase):
     def test_log_in_missing_directory_changes_nothing_else(self):
         result = self.install("-i", "--log-path=/var/log/no-such-dir/x.log")
         self.assertEqual(0, result.returncode, result)
-        self.assertEqual("", result.stderr)
+        # The run goes on and says once that its log is missing.
+        self.assertEqual("Warning: could not write to the log /var/log/no-such-dir/x.log: No such "
+                         "file or directory. The log of this run is incomplete.\n", result.stderr)
         self.assertFalse(self.sandbox.exists("/var/log/no-such-dir"))
 
     def test_working_directory_is_the_parent_of_the_program_directory(self):

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #include "i18n.h"
@@ -18,8 +19,10 @@
 
 namespace {
 
-// Output is read and logged in blocks of this many bytes.
+// Output is logged and collected in blocks of this many bytes.
 constexpr std::size_t kBlockSize = 4095;
+// The size of one read.
+constexpr std::size_t kChunkSize = 64 * 1024;
 
 // The indicator thread of one call.  The flag is raised before the thread
 // starts; stop() lowers it and joins the thread, so the thread never outlives
@@ -85,7 +88,7 @@ class OutputCollector {
 int execCmd3(const char *cmd, char **mess, progress_thread_fn progress_func,
              const char *progr_msg) {
   CommandPipe pipe(cmd);
-  if (pipe.get() == nullptr) {
+  if (!pipe.started()) {
     write_log("Error on popen(%s)\n", cmd);
     return -1;
   }
@@ -101,26 +104,35 @@ int execCmd3(const char *cmd, char **mess, progress_thread_fn progress_func,
   }
 
   OutputCollector collected(mess);
-  char block[kBlockSize + 1];
   bool collecting = true;
-  for (;;) {
-    const std::size_t n = std::fread(block, 1, kBlockSize, pipe.get());
+  auto take = [&](const char *block, std::size_t n) {
+    if (collecting && !collected.append(block, n)) {
+      collecting = false;
+      write_log("out of memory collecting the output of command %s\n", cmd);
+    }
+    // An entry shows the block up to its first NUL byte, if any.
+    write_log("%.*s", static_cast<int>(n), block);
+  };
+  // The output is read in chunks as large as a pipe's default capacity and
+  // handed on in blocks of kBlockSize bytes, the last one shorter.
+  const auto chunk = std::make_unique<char[]>(kChunkSize);
+  std::size_t have = 0;
+  for (bool ended = false; !ended;) {
+    const ssize_t n = pipe.read(chunk.get() + have, kChunkSize - have);
     if (n > 0) {
-      block[n] = '\0';
-      if (collecting && !collected.append(block, n)) {
-        collecting = false;
-        write_log("out of memory collecting the output of command %s\n", cmd);
-      }
-      write_log("%s", block);
+      have += static_cast<std::size_t>(n);
+    } else {
+      if (n < 0) write_log("error in reading output of command %s\n", cmd);
+      ended = true;
     }
-    if (std::ferror(pipe.get())) {
-      // The error indicator stays set, so the entry follows every further
-      // block.  A read that brings nothing more after an error ends the
-      // reading: an error that persists would otherwise never reach the end.
-      write_log("error in reading output of command %s\n", cmd);
-      if (n == 0) break;
+    std::size_t done = 0;
+    for (; have - done >= kBlockSize; done += kBlockSize) take(chunk.get() + done, kBlockSize);
+    if (ended && have > done) {
+      take(chunk.get() + done, have - done);
+      done = have;
     }
-    if (std::feof(pipe.get())) break;
+    std::memmove(chunk.get(), chunk.get() + done, have - done);
+    have -= done;
   }
 
   if (indicator) indicator->stop();  // lowers the flag and joins the thread

@@ -37,10 +37,11 @@ TEST(ExecCmd, ResultOutputAndLogByHowTheCommandEnds) {
     Entries log;
   } cases[] = {
       {"true", 0, nullptr, {"execCmd: true [0]\n"}},
+      // The log entry of an output without a final newline ends with one.
       {"printf 'two\\nlines'",
        0,
        "two\nlines",
-       {"two\nlines", "execCmd: printf 'two\\nlines' [0]\n"}},
+       {"two\nlines\n", "execCmd: printf 'two\\nlines' [0]\n"}},
       {"echo partial; exit 124",
        124,
        "partial\n",
@@ -85,8 +86,7 @@ TEST(ExecCmd, LongOutputIsLoggedInBlocksAndCollectedWhole) {
   ASSERT_EQ(4u, entries.size());
   EXPECT_EQ(expected.substr(0, 4095), entries[0]);
   EXPECT_EQ(expected.substr(4095, 4095), entries[1]);
-  EXPECT_EQ(expected.substr(8190), entries[2]);
-  EXPECT_EQ(1810u, entries[2].size());
+  EXPECT_EQ(expected.substr(8190) + "\n", entries[2]);  // the output's last line gets its newline
   EXPECT_EQ(std::string("execCmd: ") + cmd + " [0]\n", entries[3]);
 }
 

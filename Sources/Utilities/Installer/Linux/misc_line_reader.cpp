@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace {
 // The buffer holds many lines; a piece never needs more than kMaxPiece bytes
@@ -11,7 +12,16 @@ namespace {
 constexpr std::size_t kBufferSize = 64 * 1024;
 }  // namespace
 
-LineReader::LineReader(int fd) : fd_(fd), buffer_(std::make_unique<char[]>(kBufferSize)) {}
+LineReader::LineReader(int fd)
+    : LineReader([fd](char *data, std::size_t size) {
+        for (;;) {
+          const ssize_t n = ::read(fd, data, size);
+          if (n >= 0 || errno != EINTR) return n;
+        }
+      }) {}
+
+LineReader::LineReader(Source source)
+    : source_(std::move(source)), buffer_(std::make_unique<char[]>(kBufferSize)) {}
 
 void LineReader::fill() {
   if (begin_ > 0) {
@@ -19,16 +29,11 @@ void LineReader::fill() {
     end_ -= begin_;
     begin_ = 0;
   }
-  for (;;) {
-    const ssize_t n = read(fd_, buffer_.get() + end_, kBufferSize - end_);
-    if (n > 0) {
-      end_ += static_cast<std::size_t>(n);
-      return;
-    }
-    if (n < 0 && errno == EINTR) continue;
+  const ssize_t n = source_(buffer_.get() + end_, kBufferSize - end_);
+  if (n > 0)
+    end_ += static_cast<std::size_t>(n);
+  else
     ended_ = true;  // the end of the output, or an error taken as its end
-    return;
-  }
 }
 
 std::span<char> LineReader::next() {

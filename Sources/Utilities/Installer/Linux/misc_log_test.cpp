@@ -8,6 +8,7 @@
 #include <regex>
 #include <string>
 
+#include "install.h"
 #include "misc.h"
 #include "test_tempdir.h"
 
@@ -106,26 +107,119 @@ TEST(WriteLog, FileRemovedDuringRunIsCreatedAgain) {
   EXPECT_NE(std::string::npos, text.find("two\n"));
 }
 
-TEST(WriteLog, DropsEntriesWithoutPathOrDirectory) {
-  TempDir dir;
+// Sets the run's mode for one scope: unattended or not, text UI up or not.
+class RunMode {
+ public:
+  RunMode(int unattended_run, int text_ui) : unattended_(unattended), innewt_(innewt) {
+    unattended = unattended_run;
+    innewt = text_ui;
+    reset_log_failure_notice();
+  }
+  ~RunMode() {
+    unattended = unattended_;
+    innewt = innewt_;
+    reset_log_failure_notice();
+  }
+
+ private:
+  int unattended_;
+  int innewt_;
+};
+
+TEST(WriteLog, DropsEntriesWithoutPath) {
+  RunMode mode(1, 0);
   char *saved = log_path;
   log_path = nullptr;
+  testing::internal::CaptureStderr();
   write_log("dropped\n");  // must neither crash nor write anywhere
   log_path = saved;
+  EXPECT_EQ("", testing::internal::GetCapturedStderr());  // no log wanted: nothing to say
+  EXPECT_EQ("", log_failure_notice());
+}
 
-  const std::string missing = dir / "no-such-dir/install.log";
-  LogTo log(missing);
-  write_log("dropped too\n");
+// A log that cannot be written: its entries are lost, the run is not, and
+// the next entry is tried again.  The first failure is said once on
+// standard error, naming the log and the reason.
+TEST(WriteLog, UnwritableLogIsSaidOnceAndTheRunGoesOn) {
+  TempDir dir;
+  const std::string long_text(8192, 'x');
+  const struct {
+    const char *name;
+    std::string path;
+    const char *reason;
+  } cases[] = {
+      {"missing directory", dir / "no-such-dir/install.log", "No such file or directory"},
+      {"full device", "/dev/full", "No space left on device"},
+      {"a directory", dir.path(), "Is a directory"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    RunMode mode(1, 0);
+    LogTo log(c.path);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) write_log("entry %d: %s\n", i, long_text.c_str());
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string notice =
+        "Warning: could not write to the log " + c.path + ": " + c.reason +
+        ". The log of this run is incomplete.";
+    EXPECT_EQ(notice + "\n", said);
+    EXPECT_EQ(notice, log_failure_notice());
+    testing::internal::CaptureStderr();
+    say_log_failure_notice();  // said already
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+  }
   EXPECT_FALSE(std::filesystem::exists(dir / "no-such-dir"));
 }
 
-// A log on a full device: every write fails; the entries are lost, the run
-// is not, and the next entry is tried again.
-TEST(WriteLog, FullDeviceDropsEntriesAndGoesOn) {
-  LogTo log("/dev/full");
-  const std::string long_text(8192, 'x');
-  for (int i = 0; i < 3; ++i) write_log("entry %d: %s\n", i, long_text.c_str());
-  SUCCEED() << "no crash, no hang";
+// While the screens are up, or in an interactive run before they come,
+// nothing is written to standard error: the notice waits for the end.
+TEST(WriteLog, NoticeWaitsForTheEndOfAnInteractiveRun) {
+  TempDir dir;
+  const struct {
+    const char *name;
+    int unattended;
+    int innewt;
+  } cases[] = {{"screens up", 0, 1}, {"screens to come", 0, 0}, {"unattended, screens up", 1, 1}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    RunMode mode(c.unattended, c.innewt);
+    LogTo log(dir / "missing/install.log");
+    testing::internal::CaptureStderr();
+    write_log("one\n");
+    write_log("two\n");
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+    EXPECT_NE("", log_failure_notice());
+    testing::internal::CaptureStderr();
+    say_log_failure_notice();
+    say_log_failure_notice();
+    EXPECT_EQ(log_failure_notice() + "\n", testing::internal::GetCapturedStderr());
+  }
+}
+
+// Before a runner's exit entry, text without a final newline gets one.
+TEST(EndOpenLogLine, AddsTheMissingNewlineOnly) {
+  const struct {
+    const char *name;
+    const char *before;  // nullptr: no file
+    const char *after;
+  } cases[] = {
+      {"open line", "stamp: output", "stamp: output\n"},
+      {"ended line", "stamp: output\n", "stamp: output\n"},
+      {"empty file", "", ""},
+      {"no file", nullptr, nullptr},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string file = dir / "install.log";
+    if (c.before != nullptr) dir.write("install.log", c.before);
+    LogTo log(file);
+    end_open_log_line();
+    EXPECT_EQ(c.after != nullptr, std::filesystem::exists(file));
+    if (c.after != nullptr) {
+      EXPECT_EQ(c.after, TempDir::read(file));
+    }
+  }
 }
 
 }  // namespace

@@ -41,12 +41,12 @@ int exec_with_progress(const char *cmd, progress_data *progr, char *output_buf,
   if (first_run) show_progress_data(1, progr);
 
   CommandPipe pipe(cmd);
-  if (pipe.get() == nullptr) {
+  if (!pipe.started()) {
     write_log("Error on popen(%s)\n", cmd);
     return -1;
   }
 
-  LineReader reader(fileno(pipe.get()));
+  LineReader reader([&pipe](char *data, std::size_t size) { return pipe.read(data, size); });
   for (std::span<char> piece = reader.next(); !piece.empty(); piece = reader.next()) {
     char *bytes = piece.data();
     std::string_view line(bytes, strnlen(bytes, piece.size()));

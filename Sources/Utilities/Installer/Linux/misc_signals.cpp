@@ -1,16 +1,20 @@
 // The end of a run that a signal stops.  Everything the handler needs is
 // prepared by ordinary code and published through lock-free atomics; the
 // handler itself calls only async-signal-safe functions (kill, waitpid,
-// nanosleep, write, open, close, tcsetattr, time, _exit).
+// getpgid, nanosleep, open, read, write, send, close, unlink, tcsetattr,
+// time, _exit) and the raw system call getdents64, on static buffers.
 #include "misc_signals.h"
 
 #include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 
@@ -43,6 +47,35 @@ std::string ui_reset;
 std::atomic<bool> console_tracked{false};
 std::string console_text;
 
+std::atomic<bool> state_tracked{false};
+std::string state_path;
+
+std::atomic<bool> stop_notice_tracked{false};
+std::string stop_notice;
+
+// Whether commands get a watcher (see install_signal_handlers).
+std::atomic<bool> watchers_wanted{false};
+// The running command's watcher: its process id and the installer's end of
+// its socket; -1 when there is none.
+std::atomic<pid_t> watcher_pid{-1};
+std::atomic<int> watcher_fd{-1};
+
+// What the handler found of the processes left behind by commands.
+struct Orphan {
+  pid_t pid;
+  bool killed;       // still there after the grace time: killed
+  bool remains;      // still there after SIGKILL
+  char command[128];  // its command line, cut
+};
+constexpr std::size_t kMaxOrphans = 256;
+Orphan orphans[kMaxOrphans];
+std::size_t orphan_count = 0;
+constexpr std::size_t kMaxChildren = 1024;
+pid_t children[kMaxChildren];
+// Buffers for reading /proc in the handler.
+char dirent_buffer[8192];
+char read_buffer[4096];
+
 // Which signals the handler serves: one that was ignored when the installer
 // started (nohup) stays ignored, for the installer and its commands.
 bool handled[std::size(kStopSignals)] = {};
@@ -51,7 +84,7 @@ bool handled[std::size(kStopSignals)] = {};
 std::string stopped_text[std::size(kStopSignals)];
 
 static_assert(std::atomic<pid_t>::is_always_lock_free && std::atomic<long>::is_always_lock_free &&
-                  std::atomic<bool>::is_always_lock_free,
+                  std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
               "the handler reads these atomics; they must not take a lock");
 
 void write_all(int fd, const char *data, std::size_t size) {
@@ -70,7 +103,8 @@ void write_all(int fd, const char *data, std::size_t size) {
 class SafeText {
  public:
   SafeText &add(const char *text) {
-    while (*text != '\0' && length_ < sizeof buffer_) buffer_[length_++] = *text++;
+    while (*text != '\0' && length_ < kMax) buffer_[length_++] = *text++;
+    buffer_[length_] = '\0';
     return *this;
   }
   SafeText &add(long value) {
@@ -83,16 +117,96 @@ class SafeText {
       magnitude /= 10;
     } while (magnitude != 0);
     if (value < 0) add("-");
-    while (n > 0 && length_ < sizeof buffer_) buffer_[length_++] = digits[--n];
+    while (n > 0 && length_ < kMax) buffer_[length_++] = digits[--n];
+    buffer_[length_] = '\0';
     return *this;
   }
   const char *data() const { return buffer_; }
   std::size_t size() const { return length_; }
 
  private:
-  char buffer_[512];
+  static constexpr std::size_t kMax = 511;
+  char buffer_[kMax + 1] = {};
   std::size_t length_ = 0;
 };
+
+bool all_digits(const char *name) {
+  if (*name == '\0') return false;
+  for (; *name != '\0'; ++name)
+    if (*name < '0' || *name > '9') return false;
+  return true;
+}
+
+// Calls `on_name` with the name of each entry of the directory `path`;
+// false when it cannot be read.
+template <typename OnName>
+bool for_each_entry(const char *path, OnName on_name) {
+  const int dir = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  for (;;) {
+    const long n = syscall(SYS_getdents64, dir, dirent_buffer, sizeof dirent_buffer);
+    if (n <= 0) break;
+    // struct linux_dirent64: inode (8 bytes), offset (8), record length (2),
+    // type (1), then the NUL-terminated name.
+    for (long at = 0; at < n;) {
+      unsigned short length;
+      std::memcpy(&length, dirent_buffer + at + 16, sizeof length);
+      if (length == 0) break;
+      on_name(dirent_buffer + at + 19);
+      at += length;
+    }
+  }
+  close(dir);
+  return true;
+}
+
+// Calls `on_number` with each decimal number of the file `path`, read in
+// pieces; false when it cannot be opened.
+template <typename OnNumber>
+bool for_each_number(const char *path, OnNumber on_number) {
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  long value = 0;
+  bool in_number = false;
+  for (;;) {
+    const ssize_t n = read(fd, read_buffer, sizeof read_buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n; ++i) {
+      const char c = read_buffer[i];
+      if (c >= '0' && c <= '9') {
+        value = value * 10 + (c - '0');
+        in_number = true;
+      } else if (in_number) {
+        on_number(value);
+        value = 0;
+        in_number = false;
+      }
+    }
+  }
+  if (in_number) on_number(value);
+  close(fd);
+  return true;
+}
+
+// The parent field of a stat file's text (what follows the last ")": the
+// state, then the parent's id); -1 when there is none.
+long parent_in_stat(const char *text, std::size_t size) {
+  std::size_t at = size;
+  while (at > 0 && text[at - 1] != ')') --at;
+  if (at == 0) return -1;
+  // " S 123 ..."
+  while (at < size && text[at] == ' ') ++at;
+  while (at < size && text[at] != ' ') ++at;  // the state
+  while (at < size && text[at] == ' ') ++at;
+  long value = 0;
+  bool digits = false;
+  for (; at < size && text[at] >= '0' && text[at] <= '9'; ++at) {
+    value = value * 10 + (text[at] - '0');
+    digits = true;
+  }
+  return digits ? value : -1;
+}
 
 // A log entry begins with its stamp, like the log's own entries.
 SafeText log_entry() {
@@ -113,43 +227,122 @@ void write_log_entry(const SafeText &entry) {
   close(fd);
 }
 
-// Waits after the forwarded signal until everything in the command's process
-// group has ended; kills the group when that takes longer than the grace
-// time.  The installer is the subreaper of its commands, so a process of the
-// group whose parent ended becomes its child and is collected here too: no
-// zombie keeps the group alive.  True when the group had to be killed.
-bool wait_for_command(pid_t pid) {
-  const timespec tick{0, 20 * 1000 * 1000};
-  auto collect = [pid] {
-    int status;
-    while (waitpid(-pid, &status, WNOHANG) > 0) {
+// The command line of process `pid`, its arguments joined by blanks and cut
+// to the buffer; "" when it cannot be read.
+void read_command_line(pid_t pid, char *out, std::size_t size) {
+  out[0] = '\0';
+  SafeText path;
+  path.add("/proc/").add(long{pid}).add("/cmdline");
+  const int fd = open(path.data(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  ssize_t n;
+  do {
+    n = read(fd, out, size - 1);
+  } while (n < 0 && errno == EINTR);
+  close(fd);
+  if (n <= 0) return;
+  while (n > 0 && out[n - 1] == '\0') --n;
+  for (ssize_t i = 0; i < n; ++i)
+    if (out[i] == '\0') out[i] = ' ';
+  out[n] = '\0';
+}
+
+Orphan *find_orphan(pid_t pid) {
+  for (std::size_t i = 0; i < orphan_count; ++i)
+    if (orphans[i].pid == pid) return &orphans[i];
+  return nullptr;
+}
+
+bool group_alive(pid_t group) { return group > 0 && !(kill(-group, 0) != 0 && errno == ESRCH); }
+
+void collect_children() {
+  int status;
+  while (waitpid(-1, &status, WNOHANG) > 0) {
+  }
+}
+
+// Sends `sig` to each child of the installer that is neither the watcher
+// nor in the command's process `group` (which has had the signal) and has
+// not had it yet, and records it.  Returns the number of children other
+// than the watcher, in the group or not.
+std::size_t signal_orphans(int sig, pid_t group, pid_t watcher) {
+  const std::size_t n = list_children("/proc", getpid(), children, kMaxChildren);
+  std::size_t live = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const pid_t child = children[i];
+    if (child == watcher) continue;
+    ++live;
+    if ((group > 0 && getpgid(child) == group) || find_orphan(child) != nullptr) continue;
+    // Its command line is read first: once signalled, it may be gone.
+    if (orphan_count < kMaxOrphans) {
+      Orphan &orphan = orphans[orphan_count++];
+      orphan.pid = child;
+      orphan.killed = false;
+      orphan.remains = false;
+      read_command_line(child, orphan.command, sizeof orphan.command);
     }
-  };
+    kill(child, sig);
+    kill(child, SIGCONT);
+  }
+  return live;
+}
+
+// Waits after the forwarded signal until everything in the command's process
+// group and every process left behind by earlier commands has ended; kills
+// what is left when that takes longer than the grace time.  The installer is
+// the subreaper of its commands, so a process whose parent ended becomes its
+// child and is collected here: no zombie keeps the group alive, and a
+// process that a dying one leaves behind gets the signal in turn.  True when
+// the command's group had to be killed.
+bool wait_for_processes(int sig, pid_t group, pid_t watcher) {
+  const timespec tick{0, 20 * 1000 * 1000};
   for (int waited = 0; waited < kGraceSeconds * 50; ++waited) {
-    collect();
-    if (kill(-pid, 0) != 0 && errno == ESRCH) return false;
+    collect_children();
+    const std::size_t live = signal_orphans(sig, group, watcher);
+    if (!group_alive(group) && live == 0) return false;
     nanosleep(&tick, nullptr);
   }
-  kill(-pid, SIGKILL);
+  const bool group_killed = group_alive(group);
+  if (group_killed) kill(-group, SIGKILL);
+  collect_children();
+  std::size_t n = list_children("/proc", getpid(), children, kMaxChildren);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (children[i] == watcher) continue;
+    kill(children[i], SIGKILL);
+    if (Orphan *orphan = find_orphan(children[i])) orphan->killed = true;
+  }
   // The killed processes end at once; collect them for a short while.
   for (int waited = 0; waited < 50; ++waited) {
-    collect();
-    if (kill(-pid, 0) != 0 && errno == ESRCH) break;
+    collect_children();
+    n = list_children("/proc", getpid(), children, kMaxChildren);
+    const bool only_watcher = n == 0 || (n == 1 && children[0] == watcher);
+    if (!group_alive(group) && only_watcher) break;
     nanosleep(&tick, nullptr);
   }
-  return true;
+  collect_children();
+  n = list_children("/proc", getpid(), children, kMaxChildren);
+  for (std::size_t i = 0; i < n; ++i)
+    if (Orphan *orphan = find_orphan(children[i])) orphan->remains = true;
+  return group_killed;
+}
+
+// Tells the running command's watcher that the installer deals with the
+// command itself: it ends without a signal.
+void dismiss_watcher() {
+  const int fd = watcher_fd.load();
+  if (fd >= 0) send(fd, "done\n", 5, MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
 extern "C" void on_stop_signal(int sig) {
   const pid_t pid = command_pid.load();
-  bool killed = false;
   if (pid > 0) {
     kill(-pid, sig);
     // A stopped process (one that read the terminal from the background,
     // say) takes the signal only once it runs again.
     kill(-pid, SIGCONT);
-    killed = wait_for_command(pid);
   }
+  dismiss_watcher();
+  const bool killed = wait_for_processes(sig, pid, watcher_pid.load());
   if (ui_tracked.load()) {
     write_all(ui_out_fd, ui_reset.data(), ui_reset.size());
     tcsetattr(ui_mode_fd, TCSADRAIN, &ui_mode);
@@ -161,6 +354,7 @@ extern "C" void on_stop_signal(int sig) {
       close(fd);
     }
   }
+  if (state_tracked.load()) unlink(state_path.c_str());
 
   const char *name = stop_signal_name(sig);
   write_log_entry(log_entry().add("Received ").add(name).add(" (").add(long{sig}).add(")\n"));
@@ -177,12 +371,34 @@ extern "C" void on_stop_signal(int sig) {
                           .add(long{kGraceSeconds})
                           .add(" seconds and was killed\n"));
   }
+  for (std::size_t i = 0; i < orphan_count; ++i) {
+    const Orphan &orphan = orphans[i];
+    write_log_entry(log_entry()
+                        .add("Sent ")
+                        .add(name)
+                        .add(" to process ")
+                        .add(long{orphan.pid})
+                        .add(" (")
+                        .add(orphan.command)
+                        .add("), left behind by a command\n"));
+    if (orphan.killed)
+      write_log_entry(log_entry()
+                          .add("Process ")
+                          .add(long{orphan.pid})
+                          .add(" did not end within ")
+                          .add(long{kGraceSeconds})
+                          .add(" seconds and was killed\n"));
+    if (orphan.remains)
+      write_log_entry(
+          log_entry().add("Process ").add(long{orphan.pid}).add(" could not be ended\n"));
+  }
   write_log_entry(log_entry().add("Exiting with code ").add(long{128 + sig}).add("\n"));
 
   for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
     if (kStopSignals[i] == sig)
       write_all(STDERR_FILENO, stopped_text[i].data(), stopped_text[i].size());
   }
+  if (stop_notice_tracked.load()) write_all(STDERR_FILENO, stop_notice.data(), stop_notice.size());
   _exit(128 + sig);
 }
 
@@ -203,8 +419,10 @@ long current_offset() {
 
 void install_signal_handlers() {
   // Orphans of a command become the installer's children, not init's: a
-  // stopped run can wait for the command's whole process group.
+  // stopped run can wait for the command's whole process group, and end
+  // what commands left behind.
   prctl(PR_SET_CHILD_SUBREAPER, 1);
+  watchers_wanted.store(true);
   stamp_offset.store(current_offset());
   for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
     stopped_text[i] =
@@ -243,6 +461,13 @@ void track_command(pid_t pid) {
   command_pid.store(pid);
 }
 
+bool command_watchers_wanted() { return watchers_wanted.load(); }
+
+void track_watcher(pid_t pid, int fd) {
+  watcher_fd.store(fd);
+  watcher_pid.store(pid);
+}
+
 void track_text_ui(int mode_fd, const termios &mode, int out_fd, std::string reset) {
   ui_tracked.store(false);
   ui_mode_fd = mode_fd;
@@ -261,6 +486,57 @@ void track_console_levels(const int levels[4]) {
 }
 
 void forget_console_levels() { console_tracked.store(false); }
+
+void track_state_file(const char *path) {
+  state_tracked.store(false);
+  state_path = path;
+  state_tracked.store(true);
+}
+
+void forget_state_file() { state_tracked.store(false); }
+
+void track_stop_notice(std::string text) {
+  stop_notice_tracked.store(false);
+  stop_notice = std::move(text);
+  stop_notice_tracked.store(true);
+}
+
+void forget_stop_notice() { stop_notice_tracked.store(false); }
+
+std::size_t list_children(const char *proc, pid_t self, pid_t *out, std::size_t max) {
+  std::size_t count = 0;
+  auto add = [&](long pid) {
+    if (count < max) out[count++] = static_cast<pid_t>(pid);
+  };
+  SafeText tasks;
+  tasks.add(proc).add("/").add(long{self}).add("/task");
+  bool read_any = false;
+  for_each_entry(tasks.data(), [&](const char *task) {
+    if (!all_digits(task)) return;
+    SafeText file;
+    file.add(tasks.data()).add("/").add(task).add("/children");
+    if (for_each_number(file.data(), add)) read_any = true;
+  });
+  if (read_any) return count;
+
+  // A kernel without children files: every process's parent.
+  for_each_entry(proc, [&](const char *entry) {
+    if (!all_digits(entry)) return;
+    SafeText file;
+    file.add(proc).add("/").add(entry).add("/stat");
+    const int fd = open(file.data(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    char stat[512];
+    const ssize_t n = read(fd, stat, sizeof stat);
+    close(fd);
+    if (n > 0 && parent_in_stat(stat, static_cast<std::size_t>(n)) == self) {
+      long pid = 0;
+      for (const char *c = entry; *c != '\0'; ++c) pid = pid * 10 + (*c - '0');
+      add(pid);
+    }
+  });
+  return count;
+}
 
 const char *stop_signal_name(int sig) {
   switch (sig) {

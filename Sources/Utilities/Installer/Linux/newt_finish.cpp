@@ -6,10 +6,15 @@
 // newt copies what it keeps, so nothing is cut and no fixed buffer can
 // overflow.  A text taller than what the screen leaves beside the title,
 // the check box and the buttons scrolls in a box of the rows that are left.
+//
+// When the log could not be written, the screen says so below its text: the
+// log is where the administrator would look next.
 #include <cstdio>
+#include <string>
 
 #include "i18n.h"
 #include "instnewt.h"
+#include "misc_log.h"
 #include "newt_buttons.h"
 #include "newt_fit.h"
 #include "newt_form.h"
@@ -44,7 +49,12 @@ int run_finish(const char *title, const char *text, newtComponent checkbox, int 
                int reboot_is_default) {
   newtComponent reboot = nullptr, exit = nullptr;
   newtGrid buttons = finishButtons(kFinishWidth, &reboot, &exit, show_reboot);
-  const ReflowedText reflowed(text, kFinishWidth - 2, 0, 0);
+  std::string shown = text;
+  if (const std::string notice = log_failure_notice(); !notice.empty()) {
+    while (!shown.empty() && shown.back() == '\n') shown.pop_back();
+    shown += "\n\n" + notice;
+  }
+  const ReflowedText reflowed(shown.c_str(), kFinishWidth - 2, 0, 0);
   const int other =
       kWindowFrameRows + (checkbox ? component_rows(checkbox) : 0) + placed_button_row_rows(exit);
   newtComponent box = reflowed.box(fitted_text_rows(screen_rows(), other, reflowed.rows()));
