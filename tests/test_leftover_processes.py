@@ -66,6 +66,9 @@ class Leftovers:
                 pass
 
     def assertNamedInLog(self, log, pids):
+        # Only writers hold the output open; a process that only reads it
+        # (the command's watcher) is not named.
+        self.assertNotIn("IFS= read", log)
         for pid in pids:
             self.assertRegex(log, r"has ended; not waiting for process %d, which still holds its "
                                   r"output open: sleep 1000\n" % pid)

@@ -433,7 +433,15 @@ class RecoveryAfterAKill(TerminalTestCase, Fixture):
                     self.medium.behave(behaviour[0], code=behaviour[1])
                 self.assertEqual(code, self.install("-i").returncode)
                 self.assertEqual([], self.records())
+        with self.subTest(end="a stop signal at a screen"):
+            self.start_install()
+            self.term.wait_for(WELCOME)
+            os.kill(self.installer_pid(), signal.SIGTERM)
+            self.assertEqual(143, self.term.wait_exit())
+            self.assertEqual([], self.records())
+            self.assertEqual(CONSOLE, self.sandbox.printk())
         self.assertNotIn("ended without its exit entry", self.sandbox.log())
+        self.assertNotIn("put back to", self.sandbox.log())
 
 
 class ClosedStandardStreams(SandboxTestCase):

@@ -15,6 +15,7 @@
 #include "misc.h"
 #include "misc_log.h"
 #include "misc_records.h"
+#include "misc_signals.h"
 
 namespace {
 std::string record_path;
@@ -48,6 +49,8 @@ void begin_run_record() {
     return;
   }
   record_path = path;
-  // Every end through exit() removes it: the end of main, insExit, Error.
+  // Every end through exit() removes it (the end of main, insExit, Error),
+  // and so does a stop signal's handler.
   std::atexit(end_run_record);
+  track_state_file(record_path.c_str());
 }

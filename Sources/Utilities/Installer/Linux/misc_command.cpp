@@ -76,6 +76,25 @@ std::string command_line(const std::string &dir) {
   return "[" + name + "]";
 }
 
+// True when the descriptor's information file says it was opened for
+// reading only: such a process (a reader of the output, like the command's
+// watcher) does not keep the output open.  Unknown counts as a writer.
+bool read_only_descriptor(const std::string &fdinfo) {
+  std::ifstream info(fdinfo);
+  std::string key;
+  while (info >> key) {
+    if (key == "flags:") {
+      std::string octal;
+      if (!(info >> octal)) return false;
+      const unsigned long flags = std::strtoul(octal.c_str(), nullptr, 8);
+      return (flags & O_ACCMODE) == O_RDONLY;
+    }
+    std::string rest;
+    std::getline(info, rest);
+  }
+  return false;
+}
+
 }  // namespace
 
 std::vector<PipeHolder> find_pipe_holders(const std::string &proc, ino_t inode, pid_t self) {
@@ -96,7 +115,8 @@ std::vector<PipeHolder> find_pipe_holders(const std::string &proc, ino_t inode, 
       char link[64];
       const ssize_t n = readlink((dir + "/fd/" + fd->d_name).c_str(), link, sizeof link);
       if (n > 0 && static_cast<std::size_t>(n) == target.size() &&
-          target.compare(0, target.size(), link, static_cast<std::size_t>(n)) == 0) {
+          target.compare(0, target.size(), link, static_cast<std::size_t>(n)) == 0 &&
+          !read_only_descriptor(dir + "/fdinfo/" + fd->d_name)) {
         holds = true;
         break;
       }

@@ -82,6 +82,7 @@ TEST(PipeHolders, FoundByTheirDescriptorsInProc) {
     std::vector<std::string> fds;  // link targets
     std::string cmdline;           // NUL-separated arguments
     const char *comm;
+    const char *flags = nullptr;  // of the pipe's descriptor in fdinfo, when given
   };
   const Process processes[] = {
       {"10", {"/dev/null", "pipe:[4242]"}, std::string("sleep\0" "1000\0", 11), "sleep"},
@@ -89,6 +90,8 @@ TEST(PipeHolders, FoundByTheirDescriptorsInProc) {
       {"7", {"socket:[4242]", "pipe:[4242]"}, std::string("daemon\0-f\0", 10), "daemon"},
       {"30", {"pipe:[4242]"}, "", "kworker"},  // no arguments
       {"40", {"pipe:[4242]"}, std::string("self\0", 5), "self"},  // the installer itself
+      {"60", {"pipe:[4242]"}, std::string("sh\0", 3), "sh", "0100000"},  // a reader only
+      {"70", {"pipe:[4242]"}, std::string("tee\0", 4), "tee", "02000001"},  // a writer
   };
   for (const Process &p : processes) {
     const std::string dir = proc.mkdir(std::string(p.pid) + "/fd");
@@ -96,13 +99,16 @@ TEST(PipeHolders, FoundByTheirDescriptorsInProc) {
       std::filesystem::create_symlink(p.fds[i], dir + "/" + std::to_string(i));
     proc.write(std::string(p.pid) + "/cmdline", p.cmdline);
     proc.write(std::string(p.pid) + "/comm", std::string(p.comm) + "\n");
+    if (p.flags != nullptr)
+      proc.write(std::string(p.pid) + "/fdinfo/0",
+                 std::string("pos:\t0\nflags:\t") + p.flags + "\nmnt_id:\t15\n");
   }
   proc.mkdir("50");  // a process whose descriptors cannot be read
   proc.mkdir("self/fd");  // not a process
   proc.write("uptime", "1\n");
 
   const std::vector<PipeHolder> expected = {
-      {7, "daemon -f"}, {10, "sleep 1000"}, {30, "[kworker]"}};
+      {7, "daemon -f"}, {10, "sleep 1000"}, {30, "[kworker]"}, {70, "tee"}};
   EXPECT_EQ(expected, find_pipe_holders(proc.path(), 4242, 40));
   EXPECT_EQ(std::vector<PipeHolder>{}, find_pipe_holders(proc.path() + "/none", 4242, 40));
 }

@@ -47,8 +47,9 @@ std::string ui_reset;
 std::atomic<bool> console_tracked{false};
 std::string console_text;
 
-std::atomic<bool> state_tracked{false};
-std::string state_path;
+// Each slot's path is written while its flag is down.
+std::atomic<bool> state_tracked[kMaxStateFiles] = {};
+std::string state_paths[kMaxStateFiles];
 
 std::atomic<bool> stop_notice_tracked{false};
 std::string stop_notice;
@@ -354,7 +355,8 @@ extern "C" void on_stop_signal(int sig) {
       close(fd);
     }
   }
-  if (state_tracked.load()) unlink(state_path.c_str());
+  for (std::size_t i = 0; i < kMaxStateFiles; ++i)
+    if (state_tracked[i].load()) unlink(state_paths[i].c_str());
 
   const char *name = stop_signal_name(sig);
   write_log_entry(log_entry().add("Received ").add(name).add(" (").add(long{sig}).add(")\n"));
@@ -487,13 +489,21 @@ void track_console_levels(const int levels[4]) {
 
 void forget_console_levels() { console_tracked.store(false); }
 
-void track_state_file(const char *path) {
-  state_tracked.store(false);
-  state_path = path;
-  state_tracked.store(true);
+bool track_state_file(const char *path) {
+  forget_state_file(path);
+  for (std::size_t i = 0; i < kMaxStateFiles; ++i) {
+    if (state_tracked[i].load()) continue;
+    state_paths[i] = path;
+    state_tracked[i].store(true);
+    return true;
+  }
+  return false;
 }
 
-void forget_state_file() { state_tracked.store(false); }
+void forget_state_file(const char *path) {
+  for (std::size_t i = 0; i < kMaxStateFiles; ++i)
+    if (state_tracked[i].load() && state_paths[i] == path) state_tracked[i].store(false);
+}
 
 void track_stop_notice(std::string text) {
   stop_notice_tracked.store(false);

@@ -81,12 +81,14 @@ void track_console_levels(const int levels[4]);
 /// The setting has been put back in order.
 void forget_console_levels();
 
-/// A file that exists only while the run goes on (root's state of the run):
-/// a stop signal removes `path` after the console level is put back.  The
-/// path is copied.
-void track_state_file(const char *path);
-/// The file has been dealt with in order.
-void forget_state_file();
+/// A file that exists only while the run goes on (a record of the run's
+/// state): a stop signal removes `path` after the console level is put
+/// back.  The path is copied; up to kMaxStateFiles files are tracked at once
+/// (a further one is not, and false is returned).
+bool track_state_file(const char *path);
+/// The file `path` has been dealt with in order.
+void forget_state_file(const char *path);
+inline constexpr std::size_t kMaxStateFiles = 4;
 
 /// A further text the handler writes on standard error after its own line
 /// (a notice that waits for the end of the text UI).

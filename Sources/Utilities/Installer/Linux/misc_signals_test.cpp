@@ -126,7 +126,7 @@ TEST(ListChildren, FindsARealChild) {
   EXPECT_NE(found.end(), std::find(found.begin(), found.end(), child));
 }
 
-// A state file tracked when a stop signal arrives is removed before the
+// State files tracked when a stop signal arrives are removed before the
 // process ends; one forgotten before stays.  The handler ends the process,
 // so each case runs in a child.
 TEST(StopSignal, RemovesTheTrackedStateFile) {
@@ -139,13 +139,15 @@ TEST(StopSignal, RemovesTheTrackedStateFile) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const std::string state = dir.write("run.state", "step 3\n");
+    const std::string other = dir.write("other.state", "levels\n");
     const pid_t child = fork();
     if (child == 0) {
       const int null_fd = open("/dev/null", O_WRONLY);
       dup2(null_fd, STDERR_FILENO);  // the handler's line on standard error
       install_signal_handlers();
       track_state_file(state.c_str());
-      if (c.forget) forget_state_file();
+      track_state_file(other.c_str());
+      if (c.forget) forget_state_file(state.c_str());
       raise(SIGTERM);
       _exit(0);  // not reached
     }
@@ -155,5 +157,6 @@ TEST(StopSignal, RemovesTheTrackedStateFile) {
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(143, WEXITSTATUS(status));
     EXPECT_EQ(c.exists_after, std::filesystem::exists(state));
+    EXPECT_FALSE(std::filesystem::exists(other));
   }
 }

@@ -90,6 +90,7 @@ void setup_console_level(void) {
   std::copy(current, current + 4, console_levels);
   console_levels_saved = true;
   track_console_levels(console_levels);
+  if (!record_path.empty()) track_state_file(record_path.c_str());
   int lowered[4] = {lowered_console_level(current), current[1], current[2], current[3]};
   write_console_levels(kPrintkPath, lowered);  // a refused write is not reported
 }
@@ -99,7 +100,10 @@ void restore_console_level(void) {
   write_console_levels(kPrintkPath, console_levels);
   forget_console_levels();
   console_levels_saved = false;
-  if (!record_path.empty()) unlink(record_path.c_str());
+  if (!record_path.empty()) {
+    unlink(record_path.c_str());
+    forget_state_file(record_path.c_str());
+  }
 }
 
 void set_console_record_path(const std::string &path) { record_path = path; }
