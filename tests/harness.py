@@ -589,6 +589,10 @@ class Terminal:
     def type(self, text):
         self._tmux("send-keys", "-l", text)
 
+    def resize(self, cols, rows):
+        """Resizes the pane, as a user resizes the terminal's window."""
+        self._tmux("resize-window", "-x", str(cols), "-y", str(rows))
+
 
 class TerminalTestCase(SandboxTestCase):
     """A sandbox test case with a terminal of `cols` x `rows` in self.term."""

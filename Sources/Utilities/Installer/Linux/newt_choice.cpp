@@ -14,6 +14,7 @@
 #include "newt_buttons.h"
 #include "newt_fit.h"
 #include "newt_form.h"
+#include "newt_screen.h"
 
 namespace {
 /// Opens the question's centred window: the text reflowed at width - 2
@@ -34,7 +35,7 @@ newtComponent scrChoiseForm(const char *title, const char *text, newtGrid btns,
 /// the user confirmed, when `confirm` is set), 1 for any other way out.
 int run_until_answered(newtComponent form, newtComponent cancel, bool confirm) {
   for (;;) {
-    if (newtRunForm(form) != cancel) return 1;
+    if (run_form(form) != cancel) return 1;
     if (!confirm || Cancel(0)) return 0;
     // " No " at the confirmation: the question is still on screen; ask again.
   }
@@ -72,7 +73,7 @@ int scrChoiseNextSkipCancel(const char *title, const char *text, int /*def_btn*/
       installButtonsNextSkipCancel(width, &next, &skip, &cancel, _("Next"), _("Skip"), _("Cancel"));
   OpenForm screen(scrChoiseForm(title, text, row, cancel));
   newtFormSetCurrent(screen.get(), next);
-  const newtComponent answer = newtRunForm(screen.get());
+  const newtComponent answer = run_form(screen.get());
   if (answer == cancel) return 0;
   if (answer == skip) return 1;
   return 2;

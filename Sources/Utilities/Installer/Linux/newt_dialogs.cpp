@@ -14,6 +14,7 @@
 #include "misc.h"
 #include "newt_fit.h"
 #include "newt_form.h"
+#include "newt_screen.h"
 #include "newt_format.h"
 
 namespace {
@@ -56,7 +57,7 @@ int run_dialog(const char *caption, newtComponent text, newtComponent co, newtCo
   // The focus starts on a button also when a text scrolls (and so could
   // take it first): Enter answers the dialog as before.
   newtFormSetCurrent(form, (defbutton && b1) ? b1 : b0);
-  newtComponent answer = newtRunForm(form);
+  newtComponent answer = run_form(form);
   return (b1 != nullptr && answer == b1) ? 1 : 0;
 }
 

@@ -18,6 +18,7 @@
 #include "newt_buttons.h"
 #include "newt_fit.h"
 #include "newt_form.h"
+#include "newt_screen.h"
 
 namespace {
 // The finish screens' own width: button row at 60, text reflowed at 58.
@@ -70,7 +71,7 @@ int run_finish(const char *title, const char *text, newtComponent checkbox, int 
 
   const bool reboot_first = show_reboot && reboot != nullptr && reboot_is_default;
   newtFormSetCurrent(form, reboot_first ? reboot : exit);
-  const newtComponent answer = newtRunForm(form);
+  const newtComponent answer = run_form(form);
   // A hot key ends the form with no component: never take that for the
   // missing "Reboot" of a one-button row.
   return (show_reboot && reboot != nullptr && answer == reboot) ? 1 : 0;

@@ -11,6 +11,7 @@
 #include "i18n.h"
 #include "instnewt.h"
 #include "newt_form.h"
+#include "newt_screen.h"
 
 int read_license_text(const char *filename, std::string &text) {
   FILE *file = std::fopen(filename, "r");
@@ -62,5 +63,5 @@ int scrAgreement(const char *title, int def_butt, const char *filename, AGRT_MOD
   OpenForm screen(form);
 
   newtFormSetCurrent(form, def_butt == 1 ? accept : decline);
-  return newtRunForm(form) == decline ? 0 : 1;
+  return run_form(form) == decline ? 0 : 1;
 }

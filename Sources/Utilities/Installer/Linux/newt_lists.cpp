@@ -15,6 +15,7 @@
 #include "instnewt.h"
 #include "newt_fit.h"
 #include "newt_form.h"
+#include "newt_screen.h"
 
 namespace {
 int count_entries(const list_s *list) {
@@ -138,7 +139,7 @@ int scrSelectAction(const char *title, const char *text, const list_s *types, in
   // could take it.
   newtFormSetCurrent(screen.get(), subform);
 
-  while (newtRunForm(screen.get()) == cancel) {
+  while (run_form(screen.get()) == cancel) {
     if (Cancel(0)) return -1;
   }
   // Next, Enter in the list or a hot key: the current entry (an empty list
@@ -163,7 +164,7 @@ int scrSelectComponents(const char *title, const char *text, const list_s *types
   OpenForm screen(list_screen(title, label, list, buttons));
   newtFormSetCurrent(screen.get(), next);
 
-  if (newtRunForm(screen.get()) == cancel) return -1;
+  if (run_form(screen.get()) == cancel) return -1;
   for (int i = 0; i < entries; ++i) {
     if (newtRadioGetCurrent(radios[static_cast<std::size_t>(i)]) ==
         radios[static_cast<std::size_t>(i)])
@@ -196,6 +197,6 @@ int scrChoiceCd(void) {
   OpenForm screen(form);
   newtFormSetCurrent(form, next);
 
-  newtRunForm(form);  // only the radio state counts, however the form ends
+  run_form(form);  // only the radio state counts, however the form ends
   return newtRadioGetCurrent(finish) == finish ? 2 : 0;
 }

@@ -12,6 +12,7 @@
 #include "misc_report_text.h"
 #include "newt_fit.h"
 #include "newt_form.h"
+#include "newt_screen.h"
 
 namespace {
 // Rows a report box or the missing-package list shows before it scrolls.
@@ -58,7 +59,7 @@ int depDialog(FILE *file, int *retry) {
   newtGridSetField(grid, 0, 2, NEWT_GRID_SUBGRID, buttons, 0, 1, 0, 0, 0, NEWT_GRID_FLAG_GROWX);
   OpenForm screen(open_grid_window(grid, _("Dependency conflict")));
   newtFormSetCurrent(screen.get(), abort);
-  const newtComponent answer = newtRunForm(screen.get());
+  const newtComponent answer = run_form(screen.get());
   if (answer == abort) return 1;
   if (answer == again && retry != nullptr) *retry = 1;
   return 0;

@@ -9,6 +9,7 @@
 #include "instnewt.h"
 #include "misc.h"
 #include "newt_form.h"
+#include "newt_screen.h"
 
 namespace {
 // Copies `value` into a field of auth_pair: at most size - 1 bytes, cut at a
@@ -78,7 +79,7 @@ int getProxyUserPassInput(const char *title, auth_pair *ret) {
   OpenForm screen(open_grid_window(grid, title));
 
   // The focus starts on the name entry, the first component that takes it.
-  if (newtRunForm(screen.get()) == cancel) return -1;
+  if (run_form(screen.get()) == cancel) return -1;
   // The values live in the form: copied before it is destroyed.
   copy_field(ret->userName, name_value);
   copy_field(ret->userPassword, password_value);
