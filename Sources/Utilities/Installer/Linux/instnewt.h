@@ -122,8 +122,11 @@ typedef enum { AGRT_LIC = 0, AGRT_CEP = 1 } AGRT_MODE;
 newtGrid licenseButtons(int width, newtComponent *accept, newtComponent *exit);
 /** " Agree " / " Disagree " row (grid owned by the caller). */
 newtGrid cepButtons(int width, newtComponent *accept, newtComponent *exit);
-/** Shows the first 64 KiB - 1 of `filename`: 1 accepted, 0 declined; 1 at
- *  once without the text UI; ends the run when the file cannot be read. */
+/** Shows `filename` whole (up to its first NUL byte) when it holds at most
+ *  1 MiB (1,048,576 bytes): 1 accepted, 0 declined; 1 at once without the
+ *  text UI (the file is not read).  Ends the run through Error(1, ...) when
+ *  the file cannot be read or is larger than that: a cut license is never
+ *  shown for acceptance. */
 int scrAgreement(const char *title, int def_butt, const char *filename, AGRT_MODE mode);
 
 /* ---- Finish screens ------------------------------------------------------ */
