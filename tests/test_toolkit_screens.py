@@ -818,6 +818,7 @@ class WithoutTextUI(ScreenTestCase):
             (["choice", "T", "Go on?\\nSure.", "1", "0"], "result=1\n"),
             (["choice", "T", "Go on?\\nSure.", "1", "1"], "Go on?\nSure.\nresult=1\n"),
             (["choice", "T", "Go on?", "0", "1"], "Go on?\nresult=1\n"),
+            (["choicelist", "T", "Install:", "- a\\n- b", "Now?", "1"], "result=1\n"),
             (["retry", "T", "Again?", "1"], "result=1\n"),
             (["nextskipcancel", "T", "Skip?", "1"], "result=1\n"),
             (["action", "T", "Which?", "1", "5=A", "6=B"], "result=1\n"),
