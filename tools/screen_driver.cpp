@@ -326,8 +326,8 @@ void run_screen(const std::string &name, const Args &args) {
     print_result(scrChoise(args.text(0), args.text(1), args.number(2), args.number(3)));
   } else if (name == "choicelist") {
     args.need(5);
-    print_result(scrChoiseList(args.text(0), args.text(1), args.text(2), args.text(3),
-                               args.number(4)));
+    print_result(
+        scrChoiseList(args.text(0), args.text(1), args.text(2), args.text(3), args.number(4)));
   } else if (name == "retry") {
     args.need(3);
     print_result(scrChoiseRetry(args.text(0), args.text(1), args.number(2)));

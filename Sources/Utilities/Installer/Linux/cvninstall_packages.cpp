@@ -109,4 +109,3 @@ int download_required_packages() {
     Error(1, "%s", _("An unknown error occurred while installing the required packages."));
   }
 }
-

@@ -1,7 +1,6 @@
 #include "newt_license.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,13 +34,11 @@ TEST(LicenseText, ShowsFilesUpToTheLimitWholeAndRefusesLarger) {
       {"70,000 bytes show whole", long_text, LicenseRead::kRead, long_text},
       {"exactly the limit shows whole", exact, LicenseRead::kRead, exact},
       {"one byte over the limit is refused", exact + "X", LicenseRead::kTooLarge, ""},
-      {"a NUL before the limit does not save a larger file",
-       std::string("a\0", 2) + exact, LicenseRead::kTooLarge, ""},
-      {"a NUL byte ends the text", std::string("before\0after", 12), LicenseRead::kRead,
-       "before"},
+      {"a NUL before the limit does not save a larger file", std::string("a\0", 2) + exact,
+       LicenseRead::kTooLarge, ""},
+      {"a NUL byte ends the text", std::string("before\0after", 12), LicenseRead::kRead, "before"},
       {"a NUL byte first gives an empty text", std::string("\0rest", 5), LicenseRead::kRead, ""},
-      {"bytes pass unchanged", "\xC3\xA9t\xE9\r\n\t", LicenseRead::kRead,
-       "\xC3\xA9t\xE9\r\n\t"},
+      {"bytes pass unchanged", "\xC3\xA9t\xE9\r\n\t", LicenseRead::kRead, "\xC3\xA9t\xE9\r\n\t"},
   };
   TempDir dir;
   for (const Case &c : cases) {
@@ -71,8 +68,7 @@ TEST(LicenseText, PipeIsMeasuredByWhatItGives) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     const std::string content = numbered_text(c.bytes);
-    ASSERT_EQ(write(fds[1], content.data(), content.size()),
-              static_cast<ssize_t>(content.size()));
+    ASSERT_EQ(write(fds[1], content.data(), content.size()), static_cast<ssize_t>(content.size()));
     close(fds[1]);
     const std::string path = "/proc/self/fd/" + std::to_string(fds[0]);
     std::string text;
