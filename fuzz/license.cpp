@@ -1,5 +1,6 @@
-// Fuzz target: the license file as the license screen loads it, and the
-// size of its text box on a screen of any size.
+// Fuzz target: the license file as the license screen loads it (whole up
+// to the limit, refused beyond it), and the size of its text box on a
+// screen of any size.
 //
 // Input: bytes 0 to 3 are the screen's columns and rows (0 to 65535 each,
 // as a terminal reports them), byte 4 how often the rest is repeated (1 to
@@ -62,11 +63,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   for (std::size_t i = 0; i < repeat; ++i) content += unit;
 
   static LicenseFile file;
-  std::string text = "left over";
-  FUZZ_CHECK(read_license_text(file.write(content), text) == 0);
-  // The screen shows the first kLicenseMaxBytes bytes, up to a NUL.
-  std::string expected = content.substr(0, kLicenseMaxBytes);
-  expected = expected.substr(0, expected.find('\0'));
-  FUZZ_CHECK(text == expected);
+  // The real limit, and a small one that short inputs pass as often.
+  for (const std::size_t limit : {kLicenseMaxBytes, std::size_t{4096}}) {
+    std::string text = "left over";
+    const LicenseRead result = read_license_text(file.write(content), text, limit);
+    if (content.size() > limit) {
+      // Larger than the limit: refused, nothing of it kept.
+      FUZZ_CHECK(result == LicenseRead::kTooLarge);
+      FUZZ_CHECK(text.empty());
+      continue;
+    }
+    // The screen shows the whole file, up to a NUL.
+    FUZZ_CHECK(result == LicenseRead::kRead);
+    FUZZ_CHECK(text == content.substr(0, content.find('\0')));
+  }
   return 0;
 }

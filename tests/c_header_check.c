@@ -12,8 +12,11 @@ int c_header_check(void) {
      * download keeps credentials and attaches the password filter. */
     showProgressFn dispatch = showProgress;
     newtEntryFilter filter = passwdfilter;
+    int (*choice_list)(const char *, const char *, const char *, const char *, int) =
+        scrChoiseList;
     static auth_pair credentials;
     const char *missing[] = {"a", "b", NULL};
     return entry.id + p.num_parts + (int)AGRT_LIC + (dispatch != 0) + (filter != 0) +
-           (int)sizeof credentials.userName + (missing[2] == NULL);
+           (int)sizeof credentials.userName + (missing[2] == NULL) +
+           (choice_list != 0);
 }

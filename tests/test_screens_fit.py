@@ -151,6 +151,88 @@ class Questions(TallTextTestCase):
                     self.assertEqual("1", session.result("F12"))
 
 
+class PackageQuestion(TallTextTestCase):
+    """scrChoiseList: only the list scrolls; the intro, the question, the
+    number of lines and the buttons stay on the screen."""
+
+    LIST = "\\n".join("- %s" % p for p in PACKAGES)
+    # Rows of the list on each of SIZES: what the frame (4), the intro (2),
+    # the count (1), the question (1) and the button row (4) leave; on 12
+    # rows the blank row above the buttons gives the list its row.
+    LIST_ROWS = {(80, 25): 11, (80, 24): 12, (60, 15): 1, (80, 12): 1}
+
+    def test_long_list_scrolls_alone(self):
+        for size in SIZES:
+            cols, rows, top, bottom = size
+            with self.subTest(size="%dx%d" % (cols, rows)):
+                session = self.open("choicelist", "Component Installation", INTRO, self.LIST,
+                                    OUTRO, "1", cols=cols, rows=rows, wait="Cancel")
+                screen = session.first
+                self.assert_fits(screen, "Component Installation", size, ["Next >", "Cancel"])
+                self.assertIn(INTRO, flatten(screen))
+                self.assertIn(OUTRO, screen)
+                self.assertIn("Components: 120", screen)
+                shown = self.LIST_ROWS[cols, rows]
+                self.assertEqual(["package%03d" % i for i in range(1, shown + 1)],
+                                 text_rows(screen, r"package\d+"))
+                session.assert_focus("Next >", ["Cancel"])
+                # Shift+Tab from "Next >" to the list, page down to its end.
+                session.send("BTab")
+                session.send("-N", "130", "NPage")
+                screen = session.term.wait_for("package120")
+                self.assertEqual(size[2:], window_rows(screen, "Component Installation"))
+                self.assertNotIn("package001", screen)
+                for text in (OUTRO, "Components: 120", "Next >", "Cancel"):
+                    self.assertIn(text, screen)
+                self.assertIn(INTRO, flatten(screen))
+                # Enter in the list does not answer; Tab goes on to "Next >".
+                session.send("Enter", "Tab")
+                session.assert_focus("Next >", ["Cancel"])
+                self.assertEqual("1", session.result("Enter"))
+
+    def test_list_that_fits_looks_as_the_whole_text(self):
+        # 12 packages are the most that fit 80x25 with the intro and the
+        # question: the screen is the scrChoise screen of the joined text.
+        for count in (2, 12):
+            with self.subTest(packages=count):
+                listed = "\\n".join("- %s" % p for p in PACKAGES[:count])
+                screens = []
+                for args in (["choicelist", "T", INTRO, listed, OUTRO, "1"],
+                             ["choice", "T", "\\n".join((INTRO, listed, OUTRO)), "1", "0"]):
+                    session = self.open(*args, wait="Cancel")
+                    screens.append(session.first.splitlines())
+                    session.assert_focus("Next >", ["Cancel"])
+                    self.assertEqual("1", session.result("F12"))
+                self.assertEqual(screens[1], screens[0])
+                self.assertNotIn("Components:", "\n".join(screens[0]))
+                self.assertIn("package%03d" % count, "\n".join(screens[0]))
+
+    def test_answers(self):
+        cases = [
+            # what, def_btn, keys, result
+            ("Cancel at once when def_btn is 0", "0", ["Enter"], "0"),
+            ("Escape goes on", "1", ["Escape"], "1"),
+            ("Next > after the list", "0", ["Tab", "Tab", "Enter"], "1"),
+        ]
+        for what, default, keys, expected in cases:
+            with self.subTest(what):
+                session = self.open("choicelist", "T", INTRO, self.LIST, OUTRO, default,
+                                    rows=12, wait="Cancel")
+                self.assertEqual(expected, session.result(*keys))
+
+    def test_confirmed_cancel(self):
+        session = self.open("choicelist", "T", INTRO, self.LIST, OUTRO, "1", wait="Cancel")
+        question = session.first
+        session.send("Tab", "Enter")
+        session.term.wait_for("Are you sure you want to cancel?")
+        session.send("Enter")  # " No ": the question again, as it was
+        session.term.wait_gone("Warning")
+        self.assertEqual(question.splitlines(), session.settle().splitlines())
+        session.send("Enter")
+        session.term.wait_for("Warning")
+        self.assertEqual("0", session.result("BTab", "Enter"))
+
+
 class Messages(TallTextTestCase):
     def test_long_error_keeps_title_and_button(self):
         message = " ".join("word%03d" % i for i in range(600)) + " END"
@@ -308,10 +390,10 @@ class FinishScreens(TallTextTestCase):
 
 class WholeInstaller(TerminalTestCase):
     """The real questions of the installer, with the package-manager script
-    reporting 120 missing packages."""
+    reporting 150 missing packages."""
 
     PRODUCT = "Corvane Management Console"
-    LIST = "".join("m %s\n" % p for p in PACKAGES)
+    LIST = "".join("m package%03d\n" % i for i in range(1, 151))
 
     def setUp(self):
         super().setUp()
@@ -326,20 +408,25 @@ class WholeInstaller(TerminalTestCase):
         self.term.send("BTab", "Enter")
         screen = self.term.wait_for("Component Installation")
         self.assertEqual((1, 23), window_rows(screen, "Component Installation"))
+        # The list scrolls between the intro and the question, which stay.
+        self.assertIn(INTRO, flatten(screen))
         self.assertIn("- package001", screen)
+        self.assertIn("Components: 150", screen)
+        self.assertIn(OUTRO, screen)
         self.assertIn("Next >", screen)
         self.assertIn("Cancel", screen)
         return screen
 
-    def test_packages_question_of_120_packages(self):
-        # The installation leaves the 120 packages out as optional ones: the
+    def test_packages_question_of_150_packages(self):
+        # The installation leaves the 150 packages out as optional ones: the
         # installer recommends them in a message after the backend ran.
         self.medium.behave(Medium.PM, out=self.LIST.replace("m ", "o "), call=2)
         self.reach_packages_question()
         # The end of the list is reached by scrolling; "Next >" installs.
-        self.term.send("BTab", *["NPage"] * 10)
-        screen = self.term.wait_for(OUTRO)
-        self.assertIn("- package120", screen)
+        self.term.send("BTab", *["NPage"] * 15)
+        screen = self.term.wait_for("- package150")
+        self.assertIn(OUTRO, screen)
+        self.assertIn("Components: 150", screen)
         self.term.send("Tab", "Enter")
         screen = self.term.wait_for("recommend you to install", timeout=20)
         # A message keeps to 6 rows of text: 16 rows in all.
@@ -353,7 +440,7 @@ class WholeInstaller(TerminalTestCase):
         calls = self.medium.calls(Medium.PM)
         self.assertEqual([["--check", "cmc"], ["--install", "cmc"]], [c.args[:2] for c in calls])
 
-    def test_failed_installation_of_120_packages_ends_in_an_error(self):
+    def test_failed_installation_of_150_packages_ends_in_an_error(self):
         self.medium.behave(Medium.PM, out=self.LIST, code=1, call=2)
         self.reach_packages_question()
         self.term.send("Enter")
@@ -362,7 +449,7 @@ class WholeInstaller(TerminalTestCase):
         self.assertIn(" Exit ", screen)
         self.term.send("Enter")
         self.assertEqual(1, self.term.wait_exit())
-        self.assertIn("- package120", flatten(self.sandbox.log()))
+        self.assertIn("- package150", flatten(self.sandbox.log()))
 
 
 if __name__ == "__main__":

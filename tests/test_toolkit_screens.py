@@ -564,17 +564,17 @@ class LicenseScreen(ScreenTestCase):
                 session.send("Enter")
                 session.finish()
 
-    def test_long_file_shows_its_first_65535_bytes(self):
-        # Lines of 11 bytes: 65,535 bytes end 8 bytes into line 5958.
-        text = b"".join(b"line %05d\n" % i for i in range(1, 6400))[:70000]
+    def test_long_file_shows_whole(self):
+        # 70,004 bytes, past the 65,535 an older screen showed: paged to its
+        # end, the box shows the file's last line.
+        text = b"".join(b"line %05d\n" % i for i in range(1, 6365))
         path = self.write("LICENSE", text)
         session = self.open("agreement", "L", "1", path, "0", wait="line 00001")
         session.send("Tab", "Tab")  # from Accept over Decline to the text
         session.send("-N", "700", "NPage")
-        screen = session.term.wait_for("line 05957")
+        screen = session.term.wait_for("line 06364")
         lines = window_text(screen)
-        self.assertEqual("line 059", lines[lines.index("line 05957") + 1])
-        self.assertNotIn("line 05958", screen)
+        self.assertEqual("line 06363", lines[lines.index("line 06364") - 1])
         self.assertEqual("1", session.result("F12"))
 
     def test_content_edge_cases(self):
@@ -604,6 +604,23 @@ class LicenseScreen(ScreenTestCase):
             self.assertEqual("", f.read())  # nothing after the error
         self.assertRegex(session.log_text(),
                          "^%sError: %s\n\n%sExiting with code 1\n$" % (STAMP, re.escape(message),
+                                                                      STAMP))
+
+    def test_file_over_the_limit_ends_the_run(self):
+        # One byte over 1 MiB: an error instead of a cut text to accept.
+        path = self.write("LICENSE", b"x" * 1048576 + b"\n")
+        session = self.open("agreement", "L", "1", path, "0", wait="Exit", hold=False)
+        message = ("The license file %s was not shown: it is larger than 1048576 bytes, the "
+                   "largest license that the installer shows in full." % path)
+        self.assertIn("┤ Error ├", session.first)
+        self.assertIn(message, " ".join(line for line in window_text(session.first) if line))
+        self.assertNotIn("Accept", session.first)
+        session.send("Enter")
+        self.assertEqual(1, session.term.wait_exit())
+        with open(session.out) as f:
+            self.assertEqual("", f.read())
+        self.assertRegex(session.log_text(),
+                         "^%sError: %s\n%sExiting with code 1\n$" % (STAMP, re.escape(message),
                                                                       STAMP))
 
 
@@ -801,6 +818,7 @@ class WithoutTextUI(ScreenTestCase):
             (["choice", "T", "Go on?\\nSure.", "1", "0"], "result=1\n"),
             (["choice", "T", "Go on?\\nSure.", "1", "1"], "Go on?\nSure.\nresult=1\n"),
             (["choice", "T", "Go on?", "0", "1"], "Go on?\nresult=1\n"),
+            (["choicelist", "T", "Install:", "- a\\n- b", "Now?", "1"], "result=1\n"),
             (["retry", "T", "Again?", "1"], "result=1\n"),
             (["nextskipcancel", "T", "Skip?", "1"], "result=1\n"),
             (["action", "T", "Which?", "1", "5=A", "6=B"], "result=1\n"),

@@ -184,6 +184,23 @@ class Stops(Wizard):
         self.assertEqual([], self.medium.calls())
         self.assertConsoleRestored()
 
+    def test_license_over_the_limit_ends_the_run(self):
+        # One byte over 1 MiB: an error, no license to accept, nothing installed.
+        self.medium.fake_all(license_text="x" * 1048576 + "\n")
+        self.start()
+        self.term.send("Enter")
+        screen = self.term.wait_for("was not shown")
+        self.assertIn(" Exit ", screen)
+        self.assertNotIn(" Accept ", screen)
+        self.term.send("Enter")
+        self.assertEqual(1, self.term.wait_exit())
+        self.assertConsoleRestored()
+        self.assertRegex(self.sandbox.log(),
+                         r"Error: The license file \S*LICENSE was not shown: it is larger than "
+                         r"1048576 bytes, the largest license that the installer shows in full\.\n")
+        self.assertEqual([], self.medium.calls(Medium.PM))
+        self.assertEqual([], self.medium.calls(Medium.BACKEND))
+
     def test_error_dialog_ends_the_run(self):
         os.unlink(self.medium.path("installer-cli"))
         self.start()

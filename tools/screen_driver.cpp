@@ -22,6 +22,8 @@
 //   cancel
 //   message MESS BUTTON | message2 MESS BUTTON TITLE | strmessage MESS BUTTON
 //   choice TITLE TEXT DEF_BTN PRINT_IN_NEWT
+//   choicelist TITLE INTRO LIST QUESTION DEF_BTN   scrChoiseList (LIST's lines
+//       as "a\nb\nc")
 //   retry TITLE TEXT DEF_BTN
 //   nextskipcancel TITLE TEXT DEF_BTN
 //   action TITLE TEXT DEF ID=NAME...
@@ -322,6 +324,10 @@ void run_screen(const std::string &name, const Args &args) {
   } else if (name == "choice") {
     args.need(4);
     print_result(scrChoise(args.text(0), args.text(1), args.number(2), args.number(3)));
+  } else if (name == "choicelist") {
+    args.need(5);
+    print_result(
+        scrChoiseList(args.text(0), args.text(1), args.text(2), args.text(3), args.number(4)));
   } else if (name == "retry") {
     args.need(3);
     print_result(scrChoiseRetry(args.text(0), args.text(1), args.number(2)));

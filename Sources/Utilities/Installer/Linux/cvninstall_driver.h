@@ -112,5 +112,10 @@ int check_list_empty(const char *list);
 int check_list_for_mandatory_packages(const char *list);
 /// Rewrites the first "m " or "o " of each line to "- " in place; 1 for NULL, else 0.
 int prepare_output_message(char *msg);
+/// The parts of a printf format that holds a list at its first "%s": the
+/// text before it (without its final newline) in `intro`, the text after it
+/// in `question`, each with "%%" read as "%", as printf gives them.  False,
+/// with both left as they were, when the format holds no "%s".
+bool split_list_format(const char *format, std::string &intro, std::string &question);
 
 #endif  // CVN_CVNINSTALL_DRIVER_H

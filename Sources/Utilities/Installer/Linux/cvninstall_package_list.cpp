@@ -1,6 +1,8 @@
 // The package list of the package-manager script: one package a line, each
 // line opened by "m " (mandatory) or "o " (optional), mandatory ones first.
 #include <cctype>
+#include <string>
+#include <utility>
 
 #include "cvninstall_driver.h"
 
@@ -27,4 +29,27 @@ int prepare_output_message(char *msg) {
     }
   }
   return 0;
+}
+
+bool split_list_format(const char *format, std::string &intro, std::string &question) {
+  std::string before;
+  for (const char *p = format; *p != '\0'; ++p) {
+    if (p[0] == '%' && p[1] == '%') {
+      before += '%';
+      ++p;
+    } else if (p[0] == '%' && p[1] == 's') {
+      if (!before.empty() && before.back() == '\n') before.pop_back();
+      std::string after;
+      for (const char *q = p + 2; *q != '\0'; ++q) {
+        after += *q;
+        if (q[0] == '%' && q[1] == '%') ++q;
+      }
+      intro = std::move(before);
+      question = std::move(after);
+      return true;
+    } else {
+      before += *p;
+    }
+  }
+  return false;
 }

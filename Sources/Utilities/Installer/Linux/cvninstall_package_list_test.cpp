@@ -48,4 +48,28 @@ TEST(PackageList, DisplayFormTurnsTheFirstMarkOfEachLineIntoADash) {
   EXPECT_EQ(1, prepare_output_message(nullptr));
 }
 
+TEST(PackageList, ListFormatSplitsAtItsPercentS) {
+  const struct {
+    const char *format;
+    bool split;
+    const char *intro, *question;
+  } cases[] = {
+      {"Install these:\n%sNow?", true, "Install these:", "Now?"},
+      {"Install these: %s", true, "Install these: ", ""},
+      {"%s", true, "", ""},
+      {"Only the last newline goes:\n\n%sNow?", true, "Only the last newline goes:\n", "Now?"},
+      {"100%% of these:\n%s%%s stays, and %%", true, "100% of these:", "%s stays, and %"},
+      {"%%s is no place for the list:\n%sNow?", true, "%s is no place for the list:", "Now?"},
+      {"The first %s only:\n%s", true, "The first ", " only:\n%s"},
+      {"No list here.", false, "kept", "kept"},
+      {"Not this either: %%s", false, "kept", "kept"},
+  };
+  for (const auto &c : cases) {
+    std::string intro = "kept", question = "kept";
+    EXPECT_EQ(c.split, split_list_format(c.format, intro, question)) << c.format;
+    EXPECT_EQ(c.intro, intro) << c.format;
+    EXPECT_EQ(c.question, question) << c.format;
+  }
+}
+
 }  // namespace

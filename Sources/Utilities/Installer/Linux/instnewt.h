@@ -90,6 +90,15 @@ newtGrid newtCompactButtonBarv(const char *button1, newtComponent *b1, va_list a
 /** "Next >"/"Cancel": 1 = go on, 0 = cancel (confirmed when def_btn is 1).
  *  Without the text UI: 1, printing `text` when print_in_newt is set. */
 int scrChoise(const char *title, const char *text, int def_btn, int print_in_newt);
+/** scrChoise for a question about a list: `intro`, the lines of `list`,
+ *  then `question` (NULL counts as empty).  When all fits it looks as
+ *  scrChoise shows intro, list and question joined by newlines; otherwise
+ *  only the list scrolls, with a line giving its number of lines under it,
+ *  and the intro, the question and the buttons stay in sight.  Buttons,
+ *  focus and answers as scrChoise's; without the text UI: 1, nothing
+ *  printed. */
+int scrChoiseList(const char *title, const char *intro, const char *list,
+                  const char *question, int def_btn);
 /** "Retry"/"Cancel": 1 = retry, 0 = cancel.  Without the text UI: 1. */
 int scrChoiseRetry(const char *title, const char *text, int def_btn);
 /** "Next"/"Skip"/"Cancel": 2, 1, 0.  Without the text UI: 1. */
@@ -122,8 +131,11 @@ typedef enum { AGRT_LIC = 0, AGRT_CEP = 1 } AGRT_MODE;
 newtGrid licenseButtons(int width, newtComponent *accept, newtComponent *exit);
 /** " Agree " / " Disagree " row (grid owned by the caller). */
 newtGrid cepButtons(int width, newtComponent *accept, newtComponent *exit);
-/** Shows the first 64 KiB - 1 of `filename`: 1 accepted, 0 declined; 1 at
- *  once without the text UI; ends the run when the file cannot be read. */
+/** Shows `filename` whole (up to its first NUL byte) when it holds at most
+ *  1 MiB (1,048,576 bytes): 1 accepted, 0 declined; 1 at once without the
+ *  text UI (the file is not read).  Ends the run through Error(1, ...) when
+ *  the file cannot be read or is larger than that: a cut license is never
+ *  shown for acceptance. */
 int scrAgreement(const char *title, int def_butt, const char *filename, AGRT_MODE mode);
 
 /* ---- Finish screens ------------------------------------------------------ */

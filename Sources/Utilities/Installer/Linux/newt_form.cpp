@@ -30,11 +30,12 @@ newtComponent open_grid_window(newtGrid grid, const char *title) {
   return form;
 }
 
-void place_button_row(newtGrid grid, int row, newtGrid buttons) {
-  newtGridSetField(grid, 0, row, NEWT_GRID_SUBGRID, buttons, 0, 1, 0, -1, 0, NEWT_GRID_FLAG_GROWX);
+void place_button_row(newtGrid grid, int row, newtGrid buttons, int blank_rows_above) {
+  newtGridSetField(grid, 0, row, NEWT_GRID_SUBGRID, buttons, 0, blank_rows_above, 0, -1, 0,
+                   NEWT_GRID_FLAG_GROWX);
 }
 
-int placed_button_row_rows(newtComponent button) {
-  // The blank row above adds one, the pad of -1 below takes one back.
-  return component_rows(button);
+int placed_button_row_rows(newtComponent button, int blank_rows_above) {
+  // The blank rows above add theirs, the pad of -1 below takes one back.
+  return blank_rows_above + component_rows(button) - 1;
 }

@@ -16,16 +16,17 @@ newtComponent toolkit_form(newtComponent vert_bar = nullptr, void *help_tag = nu
 newtComponent open_grid_window(newtGrid grid, const char *title);
 
 /// Puts the button row `buttons` into row `row` of a one-column screen
-/// grid: one blank row above it, stretched to the grid's width so that the
-/// row's own padding sets the buttons against its right edge.
-void place_button_row(newtGrid grid, int row, newtGrid buttons);
+/// grid: `blank_rows_above` blank rows above it (one unless a screen is
+/// short of rows), stretched to the grid's width so that the row's own
+/// padding sets the buttons against its right edge.
+void place_button_row(newtGrid grid, int row, newtGrid buttons, int blank_rows_above = 1);
 
 /// Rows that place_button_row's row takes in its grid when its buttons are
-/// as high as `button`: the blank row above and the buttons, whose shadow
+/// as high as `button`: the blank rows above and the buttons, whose shadow
 /// row shares the row under them.  The row's grid is not measured itself:
 /// newt keeps a size it measured, and a row measured before it is placed
 /// can be laid out wider.
-int placed_button_row_rows(newtComponent button);
+int placed_button_row_rows(newtComponent button, int blank_rows_above = 1);
 
 /// Owns a screen's form and its window: destroys the form (and every
 /// component in it), then pops the window, on every way out of the screen.

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "i18n.h"
@@ -13,16 +14,37 @@
 #include "newt_form.h"
 #include "newt_screen.h"
 
-int read_license_text(const char *filename, std::string &text) {
+LicenseRead read_license_text(const char *filename, std::string &text, std::size_t limit) {
+  text.clear();
   FILE *file = std::fopen(filename, "r");
-  if (file == nullptr) return -1;
-  std::vector<char> buffer(kLicenseMaxBytes);
-  const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), file);
-  std::fclose(file);  // a short count or a read error is not reported
+  if (file == nullptr) return LicenseRead::kUnreadable;
+  // Read in pieces until the end, or until one byte past the limit tells
+  // that the file is too large: a small file takes no large buffer, and a
+  // pipe or a /proc file is measured by what it gives.
+  std::string read;
+  std::vector<char> piece(64 * 1024);
+  bool failed = false;
+  while (read.size() <= limit) {
+    const std::size_t want = std::min(piece.size(), limit + 1 - read.size());
+    const std::size_t n = std::fread(piece.data(), 1, want, file);
+    read.append(piece.data(), n);
+    if (n < want) {
+      failed = std::ferror(file) != 0;
+      break;
+    }
+  }
+  const int error = errno;
+  std::fclose(file);
+  if (failed) {
+    errno = error;
+    return LicenseRead::kUnreadable;
+  }
+  if (read.size() > limit) return LicenseRead::kTooLarge;
   // The text ends at the first NUL byte, as a C string would.
-  const auto end = std::find(buffer.begin(), buffer.begin() + static_cast<long>(n), '\0');
-  text.assign(buffer.begin(), end);
-  return 0;
+  const std::size_t nul = read.find('\0');
+  if (nul != std::string::npos) read.resize(nul);
+  text = std::move(read);
+  return LicenseRead::kRead;
 }
 
 LicenseBox license_box_size(int cols, int rows) {
@@ -43,8 +65,18 @@ int scrAgreement(const char *title, int def_butt, const char *filename, AGRT_MOD
   // The file is read before any component exists, so that the error path
   // leaves nothing half built behind it.
   std::string text;
-  if (read_license_text(filename, text) != 0)
-    Error(1, _("Could not read %s: %s\n"), filename, std::strerror(errno));
+  switch (read_license_text(filename, text)) {
+    case LicenseRead::kRead:
+      break;
+    case LicenseRead::kUnreadable:
+      Error(1, _("Could not read %s: %s\n"), filename, std::strerror(errno));
+    case LicenseRead::kTooLarge:
+      // Never a screen that asks to accept a cut text.
+      Error(1,
+            _("The license file %s was not shown: it is larger than %d bytes, the largest "
+              "license that the installer shows in full."),
+            filename, static_cast<int>(kLicenseMaxBytes));
+  }
 
   newtComponent accept = nullptr, decline = nullptr;
   newtGrid buttons = mode == AGRT_LIC ? licenseButtons(width, &accept, &decline)
