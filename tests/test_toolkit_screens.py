@@ -154,9 +154,17 @@ class Session:
         assert "Escape" not in keys[:-1], "send Escape last"
         self.term.send(*keys)
 
-    def assert_focus(self, on, off=()):
+    def assert_focus(self, on, off=(), timeout=5.0):
+        """The focus is on the button `on` and on none of `off`.  Keys sent
+        before may still be on their way (a key that changes nothing on the
+        screen, such as a page key at the end of a text, leaves the screen
+        settled while later keys wait), so the focus is awaited."""
         self.settle()
+        deadline = time.monotonic() + timeout
         attr = self.term.screen_with_attributes()
+        while style_of(attr, on) != FOCUSED_BUTTON and time.monotonic() < deadline:
+            time.sleep(0.05)
+            attr = self.term.screen_with_attributes()
         self.test.assertEqual(FOCUSED_BUTTON, style_of(attr, on), "focus not on %r" % on)
         for label in off:
             self.test.assertEqual(BUTTON, style_of(attr, label), "%r drawn focused" % label)
