@@ -117,16 +117,22 @@ class Questions(TallTextTestCase):
                 self.assertEqual(expected, session.result(*keys))
 
     def test_cancel_confirmation_over_a_tall_question(self):
-        session = self.open("choice", "Question", QUESTION, "1", "0", wait="Cancel")
-        question = session.first
-        session.send("Tab", "Enter")
-        session.term.wait_for("Are you sure you want to cancel?")
-        session.send("Enter")  # " No ": the question again, as it was
-        session.term.wait_gone("Warning")
-        self.assertEqual(question.splitlines(), session.settle().splitlines())
-        session.send("Enter")
-        session.term.wait_for("Warning")
-        self.assertEqual("0", session.result("BTab", "Enter"))
+        # The tall text scrolls whole (scrChoise) or only its list scrolls
+        # (scrChoiseList): " No " at the confirmation gives the question
+        # back as it was, " Yes " cancels.
+        for args in (["choice", "Question", QUESTION, "1", "0"],
+                     ["choicelist", "Question", INTRO, PackageQuestion.LIST, OUTRO, "1"]):
+            with self.subTest(screen=args[0]):
+                session = self.open(*args, wait="Cancel")
+                question = session.first
+                session.send("Tab", "Enter")
+                session.term.wait_for("Are you sure you want to cancel?")
+                session.send("Enter")  # " No ": the question again, as it was
+                session.term.wait_gone("Warning")
+                self.assertEqual(question.splitlines(), session.settle().splitlines())
+                session.send("Enter")
+                session.term.wait_for("Warning")
+                self.assertEqual("0", session.result("BTab", "Enter"))
 
     def test_largest_text_that_fits_is_shown_whole(self):
         # The frame, the blank rows and the button row take 8 rows: 15 text
@@ -219,18 +225,6 @@ class PackageQuestion(TallTextTestCase):
                 session = self.open("choicelist", "T", INTRO, self.LIST, OUTRO, default,
                                     rows=12, wait="Cancel")
                 self.assertEqual(expected, session.result(*keys))
-
-    def test_confirmed_cancel(self):
-        session = self.open("choicelist", "T", INTRO, self.LIST, OUTRO, "1", wait="Cancel")
-        question = session.first
-        session.send("Tab", "Enter")
-        session.term.wait_for("Are you sure you want to cancel?")
-        session.send("Enter")  # " No ": the question again, as it was
-        session.term.wait_gone("Warning")
-        self.assertEqual(question.splitlines(), session.settle().splitlines())
-        session.send("Enter")
-        session.term.wait_for("Warning")
-        self.assertEqual("0", session.result("BTab", "Enter"))
 
 
 class Messages(TallTextTestCase):

@@ -599,37 +599,32 @@ class LicenseScreen(ScreenTestCase):
                 self.assertEqual(shown, box_content(session.first))
                 self.assertEqual("1", session.result("BTab", "Enter"))
 
-    def test_missing_file_ends_the_run(self):
-        path = os.path.join(self.tmp, "no-such-LICENSE")
-        session = self.open("agreement", "L", "0", path, "0", wait="Exit", hold=False)
-        message = "Could not read %s: No such file or directory" % path
-        self.assertIn("┤ Error ├", session.first)
-        self.assertIn(message, " ".join(line for line in window_text(session.first) if line))
-        self.assertNotIn("Decline", session.first)
-        session.send("Enter")
-        self.assertEqual(1, session.term.wait_exit())
-        with open(session.out) as f:
-            self.assertEqual("", f.read())  # nothing after the error
-        self.assertRegex(session.log_text(),
-                         "^%sError: %s\n\n%sExiting with code 1\n$" % (STAMP, re.escape(message),
-                                                                      STAMP))
-
-    def test_file_over_the_limit_ends_the_run(self):
-        # One byte over 1 MiB: an error instead of a cut text to accept.
-        path = self.write("LICENSE", b"x" * 1048576 + b"\n")
-        session = self.open("agreement", "L", "1", path, "0", wait="Exit", hold=False)
-        message = ("The license file %s was not shown: it is larger than 1048576 bytes, the "
-                   "largest license that the installer shows in full." % path)
-        self.assertIn("┤ Error ├", session.first)
-        self.assertIn(message, " ".join(line for line in window_text(session.first) if line))
-        self.assertNotIn("Accept", session.first)
-        session.send("Enter")
-        self.assertEqual(1, session.term.wait_exit())
-        with open(session.out) as f:
-            self.assertEqual("", f.read())
-        self.assertRegex(session.log_text(),
-                         "^%sError: %s\n%sExiting with code 1\n$" % (STAMP, re.escape(message),
-                                                                      STAMP))
+    def test_missing_or_too_large_file_ends_the_run(self):
+        # The error dialog instead of the license: nothing to accept, exit
+        # code 1, the message logged.  One byte over 1 MiB is too large.
+        missing = os.path.join(self.tmp, "no-such-LICENSE")
+        large = self.write("LICENSE", b"x" * 1048576 + b"\n")
+        cases = [
+            # what, file, message, what ends the logged message
+            ("missing", missing, "Could not read %s: No such file or directory" % missing,
+             "\n\n"),
+            ("over the limit", large,
+             "The license file %s was not shown: it is larger than 1048576 bytes, the largest "
+             "license that the installer shows in full." % large, "\n"),
+        ]
+        for what, path, message, end in cases:
+            with self.subTest(what):
+                session = self.open("agreement", "L", "1", path, "0", wait="Exit", hold=False)
+                self.assertIn("┤ Error ├", session.first)
+                self.assertIn(message,
+                              " ".join(line for line in window_text(session.first) if line))
+                self.assertNotIn("Accept", session.first)
+                session.send("Enter")
+                self.assertEqual(1, session.term.wait_exit())
+                with open(session.out) as f:
+                    self.assertEqual("", f.read())  # nothing after the error
+                self.assertRegex(session.log_text(), "^%sError: %s%s%sExiting with code 1\n$"
+                                 % (STAMP, re.escape(message), end, STAMP))
 
 
 class FinishScreens(ScreenTestCase):

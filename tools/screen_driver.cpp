@@ -93,6 +93,7 @@
 #include "instnewt.h"
 #include "misc.h"
 #include "newt_form.h"
+#include "newt_screen.h"
 #include "product.h"
 
 namespace {
@@ -197,7 +198,7 @@ std::string run_row(const Args &args) {
   newtGridWrappedWindow(row, newt_text("Row"));
   newtGridFree(row, 1);
   OpenForm screen(form);
-  const newtComponent answer = newtRunForm(form);
+  const newtComponent answer = run_form(form);
   if (answer == nullptr) return "none";
   if (answer == form) return "form";
   if (left != nullptr && answer == left) return "0";
@@ -213,7 +214,7 @@ std::string run_password_entry() {
   newtGrid grid = newtCreateGrid(1, 1);
   newtGridSetField(grid, 0, 0, NEWT_GRID_COMPONENT, entry, 0, 0, 0, 0, 0, 0);
   OpenForm screen(open_grid_window(grid, "Password"));
-  newtRunForm(screen.get());
+  run_form(screen.get());
   return buffer;
 }
 
@@ -224,7 +225,7 @@ std::string run_compact_bar(const Args &args) {
   newtGrid row = newtCompactButtonBar(label(0), &buttons[0], label(1), &buttons[1], label(2),
                                       &buttons[2], label(3), &buttons[3], nullptr);
   OpenForm screen(open_grid_window(row, "Compact"));
-  const newtComponent answer = newtRunForm(screen.get());
+  const newtComponent answer = run_form(screen.get());
   for (int i = 0; i < 4; ++i)
     if (answer != nullptr && answer == buttons[i]) return std::to_string(i);
   return answer == screen.get() ? "form" : "none";
@@ -251,7 +252,7 @@ int run_list_part(const Args &args, bool radio) {
   newtGridWrappedWindow(grid, newt_text(radio ? "listGrid" : "listBoxGrid"));
   newtGridFree(grid, 1);
   OpenForm screen(form);
-  newtRunForm(form);
+  run_form(form);
   if (!radio)
     return static_cast<int>(reinterpret_cast<std::intptr_t>(newtListboxGetCurrent(listbox)));
   for (std::size_t i = 0; i < entries; ++i) {

@@ -19,6 +19,7 @@
 newtComponent toolkit_form(newtComponent vert_bar, void *help_tag, int flags) {
   newtComponent form = newtForm(vert_bar, help_tag, flags);
   newtFormAddHotKey(form, NEWT_KEY_ESCAPE);
+  newtFormAddHotKey(form, NEWT_KEY_RESIZE);
   return form;
 }
 

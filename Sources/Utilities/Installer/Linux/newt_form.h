@@ -5,8 +5,11 @@
 #include <newt.h>
 
 /// Creates a form with the toolkit's hot keys: newt registers F12 itself,
-/// Escape is added here, so every screen counts both as its go-on answer.
-/// newtRunForm then returns the form for F12 and NULL for Escape.
+/// Escape is added here, so every screen counts both as its go-on answer
+/// (newtRunForm returns the form for F12 and NULL for Escape).  A resize of
+/// the terminal is a hot key too, so such a form is run with run_form
+/// (newt_screen.h), which waits through resizes instead of taking them for
+/// an answer.
 newtComponent toolkit_form(newtComponent vert_bar = nullptr, void *help_tag = nullptr,
                            int flags = 0);
 

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <utility>
-#include <vector>
 
 #include "i18n.h"
 #include "instnewt.h"
@@ -18,16 +17,19 @@ LicenseRead read_license_text(const char *filename, std::string &text, std::size
   text.clear();
   FILE *file = std::fopen(filename, "r");
   if (file == nullptr) return LicenseRead::kUnreadable;
-  // Read in pieces until the end, or until one byte past the limit tells
-  // that the file is too large: a small file takes no large buffer, and a
-  // pipe or a /proc file is measured by what it gives.
+  // Read in pieces of 64 KiB straight into the text, until the end or until
+  // one byte past the limit tells that the file is too large: a small file
+  // takes no large buffer, and a pipe or a /proc file is measured by what
+  // it gives.
+  constexpr std::size_t kPiece = 64 * 1024;
   std::string read;
-  std::vector<char> piece(64 * 1024);
   bool failed = false;
   while (read.size() <= limit) {
-    const std::size_t want = std::min(piece.size(), limit + 1 - read.size());
-    const std::size_t n = std::fread(piece.data(), 1, want, file);
-    read.append(piece.data(), n);
+    const std::size_t have = read.size();
+    const std::size_t want = std::min(kPiece, limit + 1 - have);
+    read.resize(have + want);
+    const std::size_t n = std::fread(&read[have], 1, want, file);
+    read.resize(have + n);
     if (n < want) {
       failed = std::ferror(file) != 0;
       break;

@@ -4,13 +4,14 @@
 // was opened; a terminal made smaller than the windows cuts off their
 // buttons, and keys would then answer a question that cannot be read.
 // newt reports a resize as the key NEWT_KEY_RESIZE, with the screen size
-// already updated; as a hot key it ends newtFormRun, so the forms run here
-// see every resize.
+// already updated; toolkit_form makes it a hot key, so it ends newtFormRun
+// and the forms run here see every resize.
 #include "newt_screen.h"
 
 #include <algorithm>
 
 #include "i18n.h"
+#include "newt_form.h"
 #include "newt_format.h"
 
 namespace {
@@ -31,9 +32,8 @@ void ask_for_room(int cols, int rows) {
                     "rows. Enlarge it to at least %d columns and %d rows."),
                   cols, rows, kMinScreenCols, kMinScreenRows);
   newtTextboxSetText(text, message.c_str());
-  newtComponent form = newtForm(nullptr, nullptr, 0);
+  newtComponent form = toolkit_form();
   newtFormAddComponent(form, text);
-  newtFormAddHotKey(form, NEWT_KEY_RESIZE);
   newtExitStruct exit{};
   do {
     newtFormRun(form, &exit);
@@ -59,7 +59,6 @@ bool screen_has_room(int cols, int rows) {
 }
 
 newtComponent run_form(newtComponent form) {
-  newtFormAddHotKey(form, NEWT_KEY_RESIZE);
   for (;;) {
     newtExitStruct exit{};
     newtFormRun(form, &exit);

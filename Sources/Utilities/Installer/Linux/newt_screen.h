@@ -17,9 +17,10 @@ inline constexpr int kMinScreenRows = 14;
 /// Whether a terminal of `cols` x `rows` is large enough for the screens.
 bool screen_has_room(int cols, int rows);
 
-/// Runs `form` as newtRunForm does and returns what newtRunForm would: the
-/// component that ended it, the form for F12, NULL for Escape and other hot
-/// keys.  When the terminal is resized to less than the screens need, the
+/// Runs `form`, made by toolkit_form, as newtRunForm does and returns what
+/// newtRunForm would: the component that ended it, the form for F12, NULL
+/// for Escape and other hot keys.  When the terminal is resized to less
+/// than the screens need, the
 /// form stops taking keys: a window over the whole terminal asks to enlarge
 /// it, every key is ignored, and once the terminal is large enough again
 /// the screen comes back as it was and takes keys again.
